@@ -1,0 +1,3 @@
+#include "app/TheApp.h"
+
+START_JUCE_APPLICATION (TheApp)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MainWindow;
+
+/** The application object: owns the main window and, as the program grows, every model. */
+class TheApp : public juce::JUCEApplication
+{
+public:
+    TheApp();
+    ~TheApp() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+
+    static constexpr const char* applicationName = "Quavero 5";
+    static constexpr const char* applicationVersion = "5.0.03";
+
+private:
+    std::unique_ptr<MainWindow> m_mainWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TheApp)
+};

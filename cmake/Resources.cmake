@@ -1,0 +1,9 @@
+# Everything under resources/ is built into the program as BinaryData; an issue only drops
+# a file there. Names follow JUCE's rule: "beats.onnx" becomes BinaryData::beats_onnx.
+
+file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/resources/*)
+list(FILTER resource_files EXCLUDE REGEX "/(README\\.md|\\.gitattributes)$")
+juce_add_binary_data(quavero_resources HEADER_NAME BinaryData.h NAMESPACE BinaryData
+    SOURCES ${resource_files})
+set_target_properties(quavero_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs everything Quavero needs to build, run and test. Safe to re-run: it only
+# touches what is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config ccache
+  # framework
+  juce-modules-source libjack-jackd2-dev libasound2-dev libfreetype-dev libx11-dev
+  libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libgl-dev
+  libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev
+  # libraries
+  librubberband-dev libtag1-dev libspeexdsp-dev libmpg123-dev libeigen3-dev
+  xtensor-dev nlohmann-json3-dev libfftw3-dev libgtest-dev libgmock-dev
+  libbenchmark-dev fonts-roboto
+  # real parts the tests start
+  xvfb xauth x11-utils openbox imagemagick jackd2 libgl1-mesa-dri sox lame vorbis-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+command -v npm >/dev/null || missing+=(npm)
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+"$(dirname "$0")/fetch-onnxruntime.sh" >/dev/null

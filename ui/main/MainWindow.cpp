@@ -1,0 +1,43 @@
+#include "ui/main/MainWindow.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+/** Placeholder content until the main component exists: the app's mark on its background. */
+class EmptyMainComponent : public juce::Component
+{
+public:
+    EmptyMainComponent()
+        : m_logo (juce::Drawable::createFromImageData (BinaryData::quavero_svg, BinaryData::quavero_svgSize))
+    {
+        setSize (1024, 640);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff1f2a36));
+        if (m_logo != nullptr)
+            m_logo->drawWithin (g, getLocalBounds().withSizeKeepingCentre (128, 128).toFloat(),
+                                juce::RectanglePlacement::centred, 1.0f);
+    }
+
+private:
+    std::unique_ptr<juce::Drawable> m_logo;
+};
+} // namespace
+
+MainWindow::MainWindow (const juce::String& title)
+    : juce::DocumentWindow (title, juce::Colour (0xff1f2a36), juce::DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new EmptyMainComponent(), true);
+    setResizable (true, true);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+}
+
+void MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
