@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
-# Starts the real parts that the tests and a head-less run need, unless already there:
-# an Xvfb display with a window manager (when DISPLAY is unset) and a JACK server on its dummy backend (when no
-# JACK server answers). Meant to be sourced; `stop_services` ends what it started.
+# Starts the real parts that the tests and a head-less run need: an Xvfb display with a
+# window manager (when DISPLAY is unset) and a JACK server of our own on its dummy backend
+# (when no JACK server is named). Meant to be sourced; `stop_services` ends what it started.
 
 services_pids=()
 
 start_services() {
   if [[ -z "${DISPLAY:-}" ]]; then
-    local display=:$((90 + RANDOM % 100))
-    Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     services_pids+=($!)
-    export DISPLAY=$display
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    local number
+    read -r -t 10 number <"$fifo" || { echo "Xvfb did not start"; rm -f "$fifo"; return 1; }
+    rm -f "$fifo"
+    export DISPLAY=":$number"
     # A window manager, as on a desktop: JUCE expects the EWMH atoms it creates.
     openbox >/dev/null 2>&1 &
     services_pids+=($!)
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    for _ in $(seq 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+      sleep 0.1
+    done
   fi
 
-  export JACK_NO_AUDIO_RESERVATION=1
-  if ! jack_lsp >/dev/null 2>&1; then
-    jackd --no-realtime -d dummy -r 44100 -p 512 >/tmp/quavero-jackd.log 2>&1 &
+  # Our own named server, so that parallel runs on one machine never share or stop each other's.
+  if [[ -z "${JACK_DEFAULT_SERVER:-}" ]]; then
+    export JACK_DEFAULT_SERVER="quavero-$$"
+    export JACK_NO_AUDIO_RESERVATION=1
+    local log="${TMPDIR:-/tmp}/$JACK_DEFAULT_SERVER.log"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 >"$log" 2>&1 &
     services_pids+=($!)
     for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-    jack_lsp >/dev/null 2>&1 || { echo "JACK server did not start:"; cat /tmp/quavero-jackd.log; return 1; }
+    jack_lsp >/dev/null 2>&1 || { echo "JACK server did not start:"; cat "$log"; return 1; }
   fi
 }
 
