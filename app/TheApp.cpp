@@ -1,9 +1,19 @@
 #include "app/TheApp.h"
 
+#include "jobs/ProgressMonitoredThreadPool.h"
 #include "ui/main/MainWindow.h"
 
-TheApp::TheApp() = default;
+TheApp::TheApp()
+    : m_jobPool (std::make_unique<ProgressMonitoredThreadPool>())
+{
+}
+
 TheApp::~TheApp() = default;
+
+TheApp* TheApp::getApp()
+{
+    return dynamic_cast<TheApp*> (juce::JUCEApplicationBase::getInstance());
+}
 
 const juce::String TheApp::getApplicationName() { return applicationName; }
 const juce::String TheApp::getApplicationVersion() { return applicationVersion; }
@@ -15,6 +25,9 @@ void TheApp::initialise (const juce::String&)
 
 void TheApp::shutdown()
 {
+    if (m_jobPool->getNumJobs() > 0)
+        m_jobPool->StopAllJobs ({});
+
     m_mainWindow.reset();
 }
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainWindow;
+class ProgressMonitoredThreadPool;
 
 /** The application object: owns the main window and, as the program grows, every model. */
 class TheApp : public juce::JUCEApplication
@@ -10,6 +11,12 @@ class TheApp : public juce::JUCEApplication
 public:
     TheApp();
     ~TheApp() override;
+
+    /** The one application object; null before it is built and after it is gone. */
+    static TheApp* getApp();
+
+    /** The pool on which every long job runs; it lives as long as the application object. */
+    ProgressMonitoredThreadPool& getJobPool() noexcept { return *m_jobPool; }
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -24,6 +31,7 @@ public:
     static constexpr const char* applicationVersion = "5.0.03";
 
 private:
+    std::unique_ptr<ProgressMonitoredThreadPool> m_jobPool;
     std::unique_ptr<MainWindow> m_mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TheApp)
