@@ -1,5 +1,6 @@
 #include "app/TheApp.h"
 
+#include "document/AppSettings.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "ui/main/MainWindow.h"
 
@@ -20,15 +21,19 @@ const juce::String TheApp::getApplicationVersion() { return applicationVersion; 
 
 void TheApp::initialise (const juce::String&)
 {
+    loadSettings();
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
 void TheApp::shutdown()
 {
+    m_shuttingDown = true;
+
     if (m_jobPool->getNumJobs() > 0)
         m_jobPool->StopAllJobs ({});
 
     m_mainWindow.reset();
+    m_settings.reset();
 }
 
 void TheApp::systemRequestedQuit()
@@ -37,3 +42,35 @@ void TheApp::systemRequestedQuit()
 }
 
 void TheApp::anotherInstanceStarted (const juce::String&) {}
+
+juce::File TheApp::getCurrentSongFile() const
+{
+    return {}; // songs cannot be opened yet
+}
+
+void TheApp::loadSettings()
+{
+    juce::Logger::writeToLog ("Loading AppSettings...");
+
+    // An unreadable file is set aside by the settings and replaced by defaults on the second try.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+
+        try
+        {
+            m_settings.reset();
+            m_settings = std::make_unique<AppSettings> (options);
+
+            if (m_settings->m_propertiesFile->isValidFile())
+                return;
+        }
+        catch (...)
+        {
+        }
+
+        juce::Logger::writeToLog ("Error reading settings file. Setting to default values.");
+        options.getDefaultFile().deleteFile();
+    }
+}

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/MarkerLabelSets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class AppSettings;
 class MainWindow;
 class ProgressMonitoredThreadPool;
 
-/** The application object: owns the main window and, as the program grows, every model. */
+/** The application object: owns the main window, the settings and, as the program grows, every model. */
 class TheApp : public juce::JUCEApplication
 {
 public:
@@ -27,10 +30,21 @@ public:
     void systemRequestedQuit() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
 
+    /** The document file of the open song; empty while no song is open. */
+    juce::File getCurrentSongFile() const;
+
     static constexpr const char* applicationName = "Quavero 5";
     static constexpr const char* applicationVersion = "5.0.03";
 
+    // Read directly by the rest of the program through getApp().
+    MarkerLabelSets m_labelSets;
+    bool m_shuttingDown = false;
+    juce::ApplicationCommandManager m_commandManager;
+    std::unique_ptr<AppSettings> m_settings;
+
 private:
+    void loadSettings();
+
     std::unique_ptr<ProgressMonitoredThreadPool> m_jobPool;
     std::unique_ptr<MainWindow> m_mainWindow;
 

@@ -1,0 +1,592 @@
+#include "document/AppSettings.h"
+
+#include "app/TheApp.h"
+#include "models/MarkerLabelSets.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+namespace ids
+{
+const juce::Identifier appSettings ("AppSettings");
+const juce::Identifier uiState ("UiState");
+const juce::Identifier windowPos ("WindowPos");
+const juce::Identifier layout ("Layout");
+const juce::Identifier markerLabelSets ("MarkerLabelSets");
+const juce::Identifier externalConnections ("ExternalConnections");
+const juce::Identifier pianoBar ("PianoBar");
+const juce::Identifier songSheet ("SongSheet");
+const juce::Identifier audioSettings ("AudioSettings");
+
+const juce::Identifier settingsVersion ("SettingsVersion");
+const juce::Identifier songDir ("SongDir");
+const juce::Identifier audioDir ("AudioDir");
+const juce::Identifier otherDir ("OtherDir");
+const juce::Identifier playlistDir ("PlaylistDir");
+const juce::Identifier stemCacheDir ("StemCacheDir");
+const juce::Identifier stemModelDir ("StemModelDir");
+const juce::Identifier lyricExpLrcDir ("LyricExpLrcDir");
+const juce::Identifier lyricExpTextDir ("LyricExpTextDir");
+const juce::Identifier themeFilename ("ThemeFilename");
+const juce::Identifier useOpenGL ("UseOpenGL");
+const juce::Identifier midiExpOptions ("MidiExpOptions");
+const juce::Identifier useGpu ("UseGpu");
+const juce::Identifier chordNotationFormat ("ChordNotationFormat");
+const juce::Identifier autoScroll ("AutoScroll");
+const juce::Identifier mouseWheelAction ("MouseWheelAction");
+const juce::Identifier zoomRefPt ("ZoomRefPt");
+
+const juce::Identifier version ("version");
+const juce::Identifier label ("Label");
+const juce::Identifier name ("name");
+const juce::Identifier color ("color");
+const juce::Identifier sectionLabelSet ("SectionLabelSet");
+const juce::Identifier chordLabelSet ("ChordLabelSet");
+const juce::Identifier lyricLabelSet ("LyricLabelSet");
+const juce::Identifier waveformLabelSet ("WaveformLabelSet");
+} // namespace ids
+
+// Entries of the file that are not trees.
+constexpr const char* recentFilesKey = "RecentFiles";
+constexpr const char* recentPlaylistsKey = "RecentPlaylists";
+constexpr const char* keyMappingsKey = "KeyMappings";
+constexpr const char* lastGeneratedStemsKey = "LastGeneratedStems";
+
+constexpr int maxRecentFiles = 10;
+constexpr int maxRecentPlaylists = 3;
+
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+}
+
+// Label schemes added by the conversions of stored scheme trees.
+struct LabelColour { const char* name; const char* colour; };
+
+constexpr LabelColour sectionLabelsOfVersion2[] = {
+    { "Riff*", "ffAE9FFF" }, { "A*", "fff2cf49" }, { "B*", "FF7FFF5B" }, { "C*", "FF76C0FF" },
+    { "D*", "FFFF82FE" }, { "E*", "FFDDFC6C" }, { "F*", "FFFFCF7E" }, { "G*", "FFFBB3B1" },
+    { "H*", "FF98D3FF" }, { "I*", "ffBBDEFB" }, { "J*", "ffE3F2FD" }, { "K*", "FFC3C0C0" },
+    { "L*", "FFEEEAEA" }, { "M*", "FFE0E0E0" },
+};
+
+constexpr LabelColour lyricLabelsOfVersion3[] = {
+    { "<default>", "FFFCF7B2" }, { "...", "FFFCF7B2" }, { "male", "ff3bb8eb" },
+    { "female", "fff6a1e9" }, { "duet", "ffbd73ef" },
+};
+
+template <size_t N>
+void appendLabels (juce::ValueTree& labelSets, const juce::Identifier& schemeType, const LabelColour (&labels)[N])
+{
+    auto scheme = labelSets.getChildWithName (schemeType);
+
+    if (! scheme.isValid())
+    {
+        scheme = juce::ValueTree (schemeType);
+        labelSets.appendChild (scheme, nullptr);
+    }
+
+    for (const auto& l : labels)
+        scheme.appendChild (juce::ValueTree (ids::label, { { ids::name, l.name }, { ids::color, l.colour } }), nullptr);
+}
+
+// Top-level entries of version-1 files and the trees they belong in.
+constexpr const char* uiStateEntriesOfVersion1[] = {
+    "CB.ShowTime", "CB.ShowBpm", "MirrorAudioDirForSongs", "AutoScroll", "ZoomRefPt", "MouseWheelAction",
+    "SB.ActiveTab", "FB.ActiveDirTab", "OVR.ShowSections", "OVR.LargeText", "OVR.ShowWaveform",
+};
+
+constexpr const char* windowPosEntriesOfVersion1[] = {
+    "BarRegionEditorPosition", "SettingsDlg", "SettingsDlg.ActiveTab", "MarkerEditorPosition",
+    "LabelSetEditor", "LabelSetEditor.ApplyColors", "MainWindowPosition",
+};
+
+template <size_t N>
+void moveEntriesIntoTree (juce::PropertiesFile& file, juce::ValueTree& tree, const char* const (&keys)[N])
+{
+    for (const auto* key : keys)
+    {
+        if (file.containsKey (key))
+        {
+            tree.setProperty (key, file.getValue (key), nullptr);
+            file.removeValue (key);
+        }
+    }
+}
+
+void unpackBuiltInMarkerLabelSets (const juce::File& destination)
+{
+    juce::MemoryInputStream archiveData (BinaryData::marker_label_sets_zip,
+                                         (size_t) BinaryData::marker_label_sets_zipSize, false);
+    juce::ZipFile archive (archiveData);
+    archive.uncompressTo (destination, true);
+}
+
+// A file the properties file could not read would be overwritten by the next save: keep a copy.
+void setAsideUnreadableFile (const juce::File& file)
+{
+    const auto copy = file.getSiblingFile (file.getFileName() + ".unreadable");
+
+    if (file.copyFileTo (copy))
+        log ("Unreadable settings file kept as: " + copy.getFullPathName());
+}
+} // namespace
+
+//==============================================================================
+AppSettings::AppSettings (const juce::PropertiesFile::Options& options)
+    : m_appSettings (ids::appSettings),
+      m_uiState (ids::uiState),
+      m_windowPos (ids::windowPos),
+      m_layout (ids::layout),
+      m_markerLabelSets (ids::markerLabelSets),
+      m_externalConnections (ids::externalConnections),
+      m_pianoBar (ids::pianoBar),
+      m_songSheet (ids::songSheet),
+      m_audioSettings (ids::audioSettings)
+{
+    m_recentFiles.setMaxNumberOfItems (maxRecentFiles);
+    m_recentPlaylists.setMaxNumberOfItems (maxRecentFiles);
+
+    loadFromFile (options);
+
+    const int storedVersion = m_appSettings.getProperty (ids::settingsVersion, 0);
+    installFirstRunFiles (storedVersion);
+
+    if (storedVersion < currentSettingsVersion)
+    {
+        convertFromVersion (storedVersion);
+        m_appSettings.setProperty (ids::settingsVersion, currentSettingsVersion, nullptr);
+    }
+
+    checkFolderSettings();
+    save();
+
+    log ("  Song  Dir: " + getSongDir());
+    log ("  Audio Dir: " + getAudioDir());
+    log ("  Other Dir: " + getOtherDir());
+    log ("  Playl Dir: " + getPlaylistDir());
+
+    for (auto* tree : getListenedTrees())
+        tree->addListener (this);
+}
+
+AppSettings::~AppSettings()
+{
+    for (auto* tree : getListenedTrees())
+        tree->removeListener (this);
+
+    save();
+
+    if (m_keyMappingsRestored)
+    {
+        saveRecentFiles();
+        saveRecentPlaylists();
+        saveKeyMappings();
+        m_propertiesFile->saveIfNeeded();
+    }
+}
+
+std::vector<juce::ValueTree*> AppSettings::getListenedTrees()
+{
+    return { &m_appSettings, &m_layout, &m_markerLabelSets, &m_externalConnections,
+             &m_pianoBar, &m_songSheet, &m_audioSettings };
+}
+
+//==============================================================================
+void AppSettings::loadFromFile (const juce::PropertiesFile::Options& options)
+{
+    m_propertiesFile = std::make_unique<juce::PropertiesFile> (options);
+    auto& file = *m_propertiesFile;
+
+    if (! file.isValidFile())
+        setAsideUnreadableFile (file.getFile());
+
+    const std::pair<const juce::Identifier&, juce::ValueTree&> trees[] = {
+        { ids::appSettings, m_appSettings }, { ids::uiState, m_uiState }, { ids::windowPos, m_windowPos },
+        { ids::layout, m_layout }, { ids::pianoBar, m_pianoBar }, { ids::songSheet, m_songSheet },
+        { ids::audioSettings, m_audioSettings }, { ids::externalConnections, m_externalConnections },
+    };
+
+    for (auto& [key, tree] : trees)
+        if (auto xml = file.getXmlValue (key.toString()))
+            tree = juce::ValueTree::fromXml (*xml);
+
+    loadMarkerLabelSets();
+
+    m_songExportPdfOptions = file.getValue ("SongExportPdfOptions");
+    m_songExportTextOptions = file.getValue ("SongExportTextOptions");
+    m_musicXmlExport = file.getValue ("MusicXmlExport");
+    m_ignoreThisReleaseVersion = file.getValue ("IgnoreThisReleaseVersion");
+
+    m_lastGeneratedStems.clear();
+    m_lastGeneratedStems.addLines (file.getValue (lastGeneratedStemsKey));
+
+    m_recentFiles.restoreFromString (file.getValue (recentFilesKey));
+    m_recentFiles.removeNonExistentFiles();
+    m_recentPlaylists.setMaxNumberOfItems (maxRecentPlaylists);
+    m_recentPlaylists.restoreFromString (file.getValue (recentPlaylistsKey));
+    m_recentPlaylists.removeNonExistentFiles();
+
+    m_appSettings.setProperty (ids::audioDir, getAudioDir(), nullptr);
+}
+
+void AppSettings::loadMarkerLabelSets()
+{
+    const auto key = ids::markerLabelSets.toString();
+    const bool stored = m_propertiesFile->containsKey (key);
+
+    // A stored tree without the waveform scheme, or one that fails the test, is replaced by the
+    // built-in schemes: keeping it would leave the lanes without any scheme.
+    const auto tree = juce::ValueTree::fromXml (m_propertiesFile->getValue (key));
+
+    if (tree.getChildWithName (ids::waveformLabelSet).isValid() && MarkerLabelSets::IsValidTree (tree))
+    {
+        m_markerLabelSets = tree;
+        migrateMarkerLabelSets();
+    }
+    else
+    {
+        m_markerLabelSets = {};
+    }
+
+    if (! stored || ! m_markerLabelSets.isValid() || ! m_markerLabelSets.hasType (ids::markerLabelSets))
+        createDefaultMarkerLabelSets();
+}
+
+void AppSettings::migrateMarkerLabelSets()
+{
+    const int storedVersion = m_markerLabelSets.getProperty (ids::version, 1);
+
+    if (storedVersion <= 1)
+    {
+        m_markerLabelSets.setProperty (ids::version, 2, nullptr);
+        appendLabels (m_markerLabelSets, ids::sectionLabelSet, sectionLabelsOfVersion2);
+    }
+
+    if (storedVersion <= 2)
+    {
+        m_markerLabelSets.setProperty (ids::version, 3, nullptr);
+        appendLabels (m_markerLabelSets, ids::lyricLabelSet, lyricLabelsOfVersion3);
+    }
+
+    if (storedVersion <= 4)
+    {
+        m_markerLabelSets.setProperty (ids::version, 5, nullptr);
+
+        for (auto labelTree : m_markerLabelSets.getChildWithName (ids::chordLabelSet))
+        {
+            if (! labelTree.hasType (ids::label))
+                continue;
+
+            const auto labelName = labelTree[ids::name].toString();
+
+            if (labelName == "*:m" && labelTree[ids::color].toString() == "FFD8D8D8")
+                labelTree.setProperty (ids::color, "FFF7F7F7", nullptr);
+
+            if (labelName == "*:maj*")
+                labelTree.setProperty (ids::name, "*maj", nullptr);
+            else if (labelName == "*:m*")
+                labelTree.setProperty (ids::name, "*m", nullptr);
+        }
+    }
+}
+
+void AppSettings::createDefaultMarkerLabelSets()
+{
+    auto xml = juce::parseXML (juce::String::createStringFromData (BinaryData::DefaultMarkerLabelSets_xml,
+                                                                   BinaryData::DefaultMarkerLabelSets_xmlSize));
+    if (xml == nullptr)
+        return;
+
+    auto* app = TheApp::getApp();
+
+    if (app != nullptr && ! app->m_shuttingDown && app->getCurrentSongFile() != juce::File())
+    {
+        app->m_labelSets.LoadFromTree (*xml);
+        return;
+    }
+
+    if (! xml->getTagName().equalsIgnoreCase (ids::markerLabelSets.toString()))
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (MarkerLabelSets::IsValidTree (tree))
+    {
+        m_markerLabelSets = tree;
+        m_markerLabelSets.setProperty (ids::version, 5, nullptr);
+    }
+}
+
+//==============================================================================
+void AppSettings::installFirstRunFiles (int settingsVersion)
+{
+    const auto settingsFile = m_propertiesFile->getFile();
+    const auto themesFolder = settingsFile.getSiblingFile ("themes");
+
+    if (settingsVersion < currentSettingsVersion || ! themesFolder.isDirectory())
+    {
+        log ("Copying default themes to user directory: " + themesFolder.getFullPathName());
+        AppTheme::installDefaultThemes (themesFolder);
+    }
+
+    const auto labelSetsFolder = settingsFile.getSiblingFile ("marker_label_sets");
+
+    if (settingsVersion < 7 || ! labelSetsFolder.isDirectory())
+    {
+        log ("Copying default marker label sets to user directory: " + labelSetsFolder.getFullPathName());
+
+        if (! labelSetsFolder.isDirectory())
+            labelSetsFolder.createDirectory();
+
+        if (labelSetsFolder.isDirectory())
+            unpackBuiltInMarkerLabelSets (settingsFile.getParentDirectory());
+    }
+}
+
+void AppSettings::convertFromVersion (int settingsVersion)
+{
+    if (settingsVersion <= 1)
+    {
+        moveEntriesIntoTree (*m_propertiesFile, m_uiState, uiStateEntriesOfVersion1);
+        moveEntriesIntoTree (*m_propertiesFile, m_windowPos, windowPosEntriesOfVersion1);
+    }
+
+    if (settingsVersion <= 2)
+    {
+        if (m_appSettings[ids::themeFilename].toString() == "Quavero.theme")
+            m_appSettings.setProperty (ids::themeFilename, juce::String(), nullptr);
+
+        auto chords = m_markerLabelSets.getChildWithName (ids::chordLabelSet);
+
+        for (auto labelTree : chords)
+        {
+            const auto labelName = labelTree[ids::name].toString();
+
+            if (labelTree.hasType (ids::label) && (labelName == "*:m*" || labelName == "*m"))
+            {
+                chords.removeChild (labelTree, nullptr);
+                break;
+            }
+        }
+    }
+
+    if (settingsVersion <= 5)
+    {
+        const auto cacheFolder = m_propertiesFile->getFile().getParentDirectory().getSiblingFile ("cache");
+
+        if (! cacheFolder.isDirectory() && ! cacheFolder.createDirectory())
+        {
+            log ("Failed: to create cache directory - " + cacheFolder.getFullPathName());
+        }
+        else
+        {
+            log ("  Clearing data cache: " + cacheFolder.getFullPathName());
+
+            try
+            {
+                if (cacheFolder.isDirectory())
+                    cacheFolder.moveToTrash();
+            }
+            catch (...)
+            {
+                log ("  Unable to delete Cache: " + cacheFolder.getFullPathName());
+            }
+        }
+    }
+
+    if (settingsVersion <= 7)
+        m_appSettings.setProperty (ids::useOpenGL, false, nullptr);
+
+    if (settingsVersion <= 8)
+        m_appSettings.setProperty (ids::midiExpOptions, (int) m_appSettings.getProperty (ids::midiExpOptions, 7) | 0x200, nullptr);
+}
+
+void AppSettings::checkFolderSettings()
+{
+    for (const auto* key : { &ids::audioDir, &ids::otherDir, &ids::songDir, &ids::playlistDir })
+    {
+        const auto path = m_appSettings.getProperty (*key, getDefaultDir (*key)).toString();
+
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).isDirectory())
+            m_appSettings.setProperty (*key, getDefaultDir (*key), nullptr);
+    }
+}
+
+//==============================================================================
+void AppSettings::save()
+{
+    const std::pair<const juce::Identifier&, const juce::ValueTree&> trees[] = {
+        { ids::appSettings, m_appSettings }, { ids::uiState, m_uiState }, { ids::windowPos, m_windowPos },
+        { ids::layout, m_layout }, { ids::externalConnections, m_externalConnections },
+        { ids::markerLabelSets, m_markerLabelSets }, { ids::pianoBar, m_pianoBar },
+        { ids::songSheet, m_songSheet }, { ids::audioSettings, m_audioSettings },
+    };
+
+    for (auto& [key, tree] : trees)
+    {
+        if (auto xml = tree.createXml())
+            m_propertiesFile->setValue (key.toString(), xml.get());
+        else
+            m_propertiesFile->setValue (key.toString(), juce::String());
+    }
+}
+
+void AppSettings::saveRecentFiles()
+{
+    m_propertiesFile->setValue (recentFilesKey, m_recentFiles.toString());
+}
+
+void AppSettings::saveRecentPlaylists()
+{
+    m_propertiesFile->setValue (recentPlaylistsKey, m_recentPlaylists.toString());
+}
+
+void AppSettings::saveKeyMappings()
+{
+    // Without a command manager there is nothing to compare against: keep what is stored.
+    auto* app = TheApp::getApp();
+
+    if (app == nullptr)
+        return;
+
+    m_propertiesFile->removeValue (keyMappingsKey);
+
+    if (auto* mappings = app->m_commandManager.getKeyMappings())
+        if (auto xml = mappings->createXml (true))
+            m_propertiesFile->setValue (keyMappingsKey, xml.get());
+}
+
+//==============================================================================
+juce::String AppSettings::getSongDir() const { return m_appSettings.getProperty (ids::songDir, getDefaultDir (ids::songDir)); }
+juce::String AppSettings::getAudioDir() const { return m_appSettings.getProperty (ids::audioDir, getDefaultDir (ids::audioDir)); }
+juce::String AppSettings::getOtherDir() const { return m_appSettings.getProperty (ids::otherDir, getDefaultDir (ids::otherDir)); }
+juce::String AppSettings::getPlaylistDir() const { return m_appSettings.getProperty (ids::playlistDir, getDefaultDir (ids::playlistDir)); }
+
+juce::String AppSettings::getLyricExpLrcDir() const
+{
+    return m_appSettings.getProperty (ids::lyricExpLrcDir, getDefaultDir (ids::audioDir));
+}
+
+juce::String AppSettings::getLyricExpTextDir() const
+{
+    return m_appSettings.getProperty (ids::lyricExpTextDir, getDefaultDir (ids::audioDir));
+}
+
+void AppSettings::setLyricExpLrcDir (const juce::String& path) { m_appSettings.setProperty (ids::lyricExpLrcDir, path, nullptr); }
+void AppSettings::setLyricExpTextDir (const juce::String& path) { m_appSettings.setProperty (ids::lyricExpTextDir, path, nullptr); }
+
+juce::String AppSettings::getDefaultDir (const juce::Identifier& key)
+{
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const auto ourDocuments = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Quavero");
+
+    if (key == ids::audioDir || key == ids::otherDir)
+        return music.getFullPathName();
+    if (key == ids::songDir)
+        return ourDocuments.getChildFile ("Songs").getFullPathName();
+    if (key == ids::playlistDir)
+        return ourDocuments.getChildFile ("Playlist").getFullPathName();
+    if (key == ids::stemCacheDir)
+        return ourDocuments.getChildFile ("Stems").getFullPathName();
+    if (key == ids::stemModelDir)
+        return getAppResourcesDir().getFullPathName();
+
+    return {};
+}
+
+//==============================================================================
+int AppSettings::getAutoScroll() const { return m_uiState.getProperty (ids::autoScroll, 1); }
+int AppSettings::getMouseWheelAction() const { return m_uiState.getProperty (ids::mouseWheelAction, 1); }
+int AppSettings::getZoomRefPt() const { return m_uiState.getProperty (ids::zoomRefPt, 3); }
+
+void AppSettings::setAutoScroll (int mode)
+{
+    m_uiState.setProperty (ids::autoScroll, mode, nullptr);
+}
+
+int AppSettings::getChordNotationFormat (const juce::ValueTree& settingsTree)
+{
+    return settingsTree.getProperty (ids::chordNotationFormat, 0);
+}
+
+void AppSettings::setUseGpu (juce::ValueTree settingsTree, bool shouldUseGpu)
+{
+    if (shouldUseGpu)
+        settingsTree.setProperty (ids::useGpu, true, nullptr);
+}
+
+//==============================================================================
+void AppSettings::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) { save(); }
+void AppSettings::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { save(); }
+void AppSettings::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) { save(); }
+void AppSettings::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { save(); }
+void AppSettings::valueTreeParentChanged (juce::ValueTree&) { save(); }
+
+//==============================================================================
+AppSettings& getAppSettings()
+{
+    return *TheApp::getApp()->m_settings;
+}
+
+void makeSettingsFileOptions (juce::PropertiesFile::Options& options)
+{
+    options.applicationName = "Quavero";
+    options.filenameSuffix = "settings.xml";
+    options.osxLibrarySubFolder = "Application Support";
+   #if JUCE_MAC
+    options.folderName = "BrevantSound/Quavero";
+   #else
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("BrevantSound/Quavero").getFullPathName();
+   #endif
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+}
+
+juce::Identifier makeTipSuppressedKey (const juce::String& tipName)
+{
+    return "Tip." + tipName + ".Suppressed";
+}
+
+juce::File getMarkerLabelSetsDir (const juce::File& settingsFile)
+{
+    const auto folder = settingsFile.getSiblingFile ("marker_label_sets");
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return {};
+
+    return folder;
+}
+
+juce::File getAppResourcesDir()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory().getParentDirectory().getChildFile ("Resources");
+}
+
+juce::File getCurrentSongBundleDir()
+{
+    auto* app = TheApp::getApp();
+
+    if (app == nullptr || app->m_shuttingDown)
+        return {};
+
+    const auto songFile = app->getCurrentSongFile();
+    return songFile == juce::File() ? juce::File() : getSongBundleDirFor (songFile);
+}
+
+juce::File getSongBundleDirFor (const juce::File& songFile)
+{
+    const auto folder = songFile.getParentDirectory();
+
+    if (folder.getFileName().endsWithIgnoreCase (".qvsong"))
+        return folder;
+
+    return folder.getChildFile (songFile.getFileNameWithoutExtension() + ".qvsong");
+}
