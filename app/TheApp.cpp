@@ -22,7 +22,18 @@ const juce::String TheApp::getApplicationVersion() { return applicationVersion; 
 void TheApp::initialise (const juce::String&)
 {
     loadSettings();
+
+    juce::Logger::writeToLog ("Initializing data models...");
+    registerModels();
+    juce::Logger::writeToLog ("    ...initialized");
+
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void TheApp::registerModels()
+{
+    // The order is fixed; models not built yet join the list in their place.
+    m_models.Add ("Markers", &m_notesModel);
 }
 
 void TheApp::shutdown()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/DataModelStore.h"
 #include "models/MarkerLabelSets.h"
+#include "models/NotesDataModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +10,8 @@ class AppSettings;
 class MainWindow;
 class ProgressMonitoredThreadPool;
 
-/** The application object: owns the main window, the settings and, as the program grows, every model. */
+/** The application object: owns the main window, the settings and every data model, and serves the
+    models by name. */
 class TheApp : public juce::JUCEApplication
 {
 public:
@@ -21,6 +24,7 @@ public:
     /** The pool on which every long job runs; it lives as long as the application object. */
     ProgressMonitoredThreadPool& getJobPool() noexcept { return *m_jobPool; }
 
+    //==============================================================================
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -36,8 +40,16 @@ public:
     static constexpr const char* applicationName = "Quavero 5";
     static constexpr const char* applicationVersion = "5.0.03";
 
-    // Read directly by the rest of the program through getApp().
+    //==============================================================================
+    /** Registers every model under its name; called once by initialise, before anything looks a model up. */
+    void registerModels();
+
+    //==============================================================================
+    // Read directly by the rest of the program through getApp(). The registry and the models are
+    // declared before the main window so that they outlive every component that listens to them.
     MarkerLabelSets m_labelSets;
+    DataModelStore m_models;
+    NotesDataModel m_notesModel;
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;

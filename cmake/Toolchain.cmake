@@ -13,6 +13,8 @@ endif()
 add_library(quavero_warnings INTERFACE)
 target_compile_options(quavero_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
     -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
+# GCC 12 flags juce::ListenerList::call, which keeps a local iterator's address only while it runs.
+target_compile_options(quavero_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 
 if(QUAVERO_ASAN)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)

@@ -15,3 +15,39 @@ TEST (TheApp, IsReachableWhileItLivesAndOwnsTheJobPool)
     }
     EXPECT_EQ (TheApp::getApp(), nullptr);
 }
+
+namespace
+{
+// The test program has no application of its own; this makes it one for the test's duration.
+struct ScopedApp
+{
+    ScopedApp()
+    {
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        app = std::make_unique<TheApp>();
+    }
+
+    ~ScopedApp()
+    {
+        app.reset();
+        juce::JUCEApplicationBase::createInstance = nullptr;
+    }
+
+    std::unique_ptr<TheApp> app;
+};
+} // namespace
+
+TEST (TheApp, RegistersItsModelsUnderTheirNames)
+{
+    ScopedApp scoped;
+    auto& app = *scoped.app;
+    EXPECT_EQ (app.m_models.size(), 0u);
+
+    app.registerModels();
+    EXPECT_EQ (app.getApplicationName(), "Quavero 5");
+    EXPECT_EQ (app.getApplicationVersion(), "5.0.03");
+
+    EXPECT_EQ (app.m_models.Get<NotesDataModel> ("Markers"), &app.m_notesModel);
+    EXPECT_EQ (app.m_notesModel.GetTree().getType().toString(), "Markers");
+    EXPECT_THROW (app.m_models.Get<NotesDataModel> ("Notes"), const char*);
+}

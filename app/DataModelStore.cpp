@@ -1,0 +1,6 @@
+#include "app/DataModelStore.h"
+
+DataModelStore::DataModelStore()
+{
+    m_models.max_load_factor (1.0f);
+}

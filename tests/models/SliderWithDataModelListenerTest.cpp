@@ -1,0 +1,77 @@
+#include "models/SliderWithDataModelListener.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Identifier tempoId ("Bpm");
+
+/** Counts the writes that reach the tree. */
+struct WriteCounter : juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++writes; }
+    int writes = 0;
+};
+} // namespace
+
+TEST (SliderWithDataModelListener, ShowsTheValueAndWritesTheUsersChoice)
+{
+    juce::ValueTree tree ("Metronome");
+    tree.setProperty (tempoId, 96.0, nullptr);
+    juce::CachedValue<float> tempo (tree, tempoId, nullptr, 120.0f);
+
+    SliderWithDataModelListener<float> bound (tempo, { 10.0f, 300.0f }, 1.0f, 1.0f, "bpm", "");
+    auto& slider = bound.getSlider();
+
+    EXPECT_EQ (slider.getValue(), 96.0);
+    EXPECT_EQ (slider.getMinimum(), 10.0);
+    EXPECT_EQ (slider.getMaximum(), 300.0);
+    EXPECT_EQ (slider.getInterval(), 1.0);
+    EXPECT_EQ (slider.getTextValueSuffix(), "");
+    EXPECT_EQ (bound.getUnitText(), "bpm");
+
+    slider.setValue (140.0, juce::sendNotificationSync);
+    EXPECT_EQ (tempo.get(), 140.0f);
+    EXPECT_EQ ((double) tree[tempoId], 140.0);
+}
+
+TEST (SliderWithDataModelListener, FollowsTheModelWithoutWritingBack)
+{
+    juce::ValueTree tree ("Metronome");
+    juce::CachedValue<float> tempo (tree, tempoId, nullptr, 120.0f);
+    tempo = 120.0f;
+    SliderWithDataModelListener<float> bound (tempo, { 10.0f, 300.0f }, 1.0f, 1.0f, "bpm", " BPM");
+    testsupport::pumpMessagesFor (20); // let the construction's asynchronous notice pass
+
+    WriteCounter counter;
+    tree.addListener (&counter);
+
+    tree.setProperty (tempoId, 77.0, nullptr);
+    testsupport::pumpMessagesFor (20);
+
+    EXPECT_EQ (bound.getSlider().getValue(), 77.0);
+    EXPECT_EQ (bound.getSlider().getTextValueSuffix(), " BPM");
+    EXPECT_EQ (counter.writes, 1);
+
+    // Another property of the same tree leaves the slider alone.
+    tree.setProperty ("Volume", 0.5, nullptr);
+    EXPECT_EQ (bound.getSlider().getValue(), 77.0);
+
+    tree.removeListener (&counter);
+}
+
+TEST (SliderWithDataModelListener, StopsListeningWhenDestroyed)
+{
+    juce::ValueTree tree ("Metronome");
+    juce::CachedValue<float> tempo (tree, tempoId, nullptr, 120.0f);
+
+    {
+        SliderWithDataModelListener<float> bound (tempo, { 10.0f, 300.0f }, 1.0f, 1.0f, "bpm", "");
+    }
+
+    tree.setProperty (tempoId, 90.0, nullptr); // would reach a dead listener if it were still registered
+    testsupport::pumpMessagesFor (20);
+    EXPECT_EQ (tempo.get(), 90.0f);
+}
