@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <type_traits>
+
 /** Text forms in which ranges, rectangles and colours are stored in tree properties.
 
     Ranges are "START|END" and rectangles "X|Y|W|H", each number in fixed notation with six decimals;
@@ -17,6 +19,19 @@ juce::Range<double> toRange (const juce::String& text);
 juce::String fromRectangle (juce::Rectangle<double> rectangle);
 juce::Rectangle<double> toRectangle (const juce::String& text);
 } // namespace TreeText
+
+/** The converter of an enumeration stored in the tree as an int. A model makes its enumeration usable
+    in a CachedValue with:
+        template <> struct juce::VariantConverter<LoopMode> : EnumVariantConverter<LoopMode> {};
+*/
+template <typename Enum>
+struct EnumVariantConverter
+{
+    static_assert (std::is_enum_v<Enum>);
+
+    static Enum fromVar (const juce::var& v) { return static_cast<Enum> (static_cast<int> (v)); }
+    static juce::var toVar (const Enum& value) { return static_cast<int> (value); }
+};
 
 namespace juce
 {

@@ -7,7 +7,11 @@ namespace
 using RangeF = juce::Range<float>;
 using RangeD = juce::Range<double>;
 using Rect = juce::Rectangle<double>;
+
+enum class Mode { first, second, third };
 } // namespace
+
+template <> struct juce::VariantConverter<Mode> : EnumVariantConverter<Mode> {};
 
 TEST (VariantConverters, RangeTextReadsTheFirstTwoNumbersAndNeverEndsBeforeItStarts)
 {
@@ -99,4 +103,17 @@ TEST (VariantConverters, ColourTextKeepsTheLastEightHexDigitsAndWritesLowerCase)
     EXPECT_EQ (juce::VariantConverter<juce::Colour>::toVar (juce::Colour (0xff5a9fe8)).toString(), "ff5a9fe8");
     EXPECT_EQ (juce::VariantConverter<juce::Colour>::toVar (juce::Colour (0x0000000a)).toString(), "a");
     EXPECT_EQ (juce::VariantConverter<juce::Colour>::toVar (juce::Colour()).toString(), "0");
+}
+
+TEST (VariantConverters, EnumerationsAreStoredAsInts)
+{
+    juce::ValueTree tree ("Transport");
+    juce::CachedValue<Mode> mode (tree, "mode", nullptr, Mode::first);
+
+    mode = Mode::third;
+    EXPECT_TRUE (tree["mode"].isInt());
+    EXPECT_EQ ((int) tree["mode"], 2);
+
+    tree.setProperty ("mode", 1, nullptr);
+    EXPECT_EQ (mode.get(), Mode::second);
 }
