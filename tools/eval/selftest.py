@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Checks the kit's own ground truth for a few seeds.
+
+1. Rendered audio: every written beat on which a drum starts a note, after a short gap, has
+   an onset in the drum stem's audio within 5 ms. Drums give sharp onsets that can be timed to
+   a fraction of a millisecond; the other parts are placed by the same code.
+2. MIDI: read back from the written file with its own tempo map, the notes of the harmony parts
+   inside every chord of chords.lab are tones of that chord, together they sound all of its
+   tones, and the lowest note at the chord's start is the chord's bass.
+Exits non-zero on any failure.
+"""
+
+import argparse
+import json
+import os
+import sys
+
+import mido
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import songgen  # noqa: E402
+
+ONSET_TOLERANCE = 0.005
+# Seeds with drums, across meters and tempo modes (4/4 swung and gradual, 6/8 stepped, 4/4 at
+# 211 BPM, 2/4 gradual, 3/4 swung and gradual).
+SEEDS = [2, 5, 8, 13, 7]
+
+
+def read_lab(path):
+    rows = []
+    with open(path) as f:
+        for line in f:
+            a, b, label = line.split()
+            rows.append((float(a), float(b), label))
+    return rows
+
+
+def read_beats(path):
+    return np.loadtxt(path, ndmin=2)[:, 0]
+
+
+def midi_notes(path):
+    """Notes per channel in seconds, timed by mido from the file alone."""
+    notes, sounding = [], {}
+    now = 0.0
+    for message in mido.MidiFile(path):
+        now += message.time
+        if message.type == "note_on" and message.velocity > 0:
+            sounding[(message.channel, message.note)] = now
+        elif message.type in ("note_on", "note_off"):
+            start = sounding.pop((message.channel, message.note), None)
+            if start is not None:
+                notes.append((message.channel, message.note, start, now))
+    return notes
+
+
+def onset_near(signal, rate, time, search=0.02):
+    """Onset time of the transient near time: where the rectified first difference of the
+    signal first rises above a third of its peak, over a quiet background."""
+    a = max(0, int((time - search) * rate))
+    b = min(len(signal), int((time + search) * rate))
+    window = np.abs(np.diff(signal[a:b]))
+    if len(window) < 8:
+        return None
+    smooth = np.convolve(window, np.ones(16) / 16, mode="same")
+    before = smooth[: max(1, int((search - 0.004) * rate))]
+    floor = before.max()
+    peak = smooth.max()
+    if peak < 4 * floor + 1e-5:
+        return None
+    rise = np.nonzero(smooth > floor + (peak - floor) / 6)[0][0]
+    if rise == 0:
+        return None  # an earlier sound still rings: no clean onset to time
+    return (a + rise) / rate
+
+
+def check_onsets(folder):
+    channel = songgen.CHANNELS["drums"]
+    audio, rate = songgen.read_wav(os.path.join(folder, "stems", "drums.wav"))
+    mono = audio.sum(axis=1)
+    beats = read_beats(os.path.join(folder, "beats.txt"))
+    notes = [(s, e) for c, _, s, e in midi_notes(os.path.join(folder, "song.mid")) if c == channel]
+    starts = np.array(sorted(s for s, _ in notes))
+    errors = []
+    for beat in beats:
+        if len(starts) == 0:
+            break
+        i = np.searchsorted(starts, beat)
+        near = min(abs(starts[j] - beat) for j in (i - 1, i) if 0 <= j < len(starts))
+        previous = [e for s, e in notes if s < beat - 1e-4 and e > beat - 0.05]
+        # Only beats with a note on them, after a short gap that lets the onset stand out.
+        if near > 1e-4 or previous:
+            continue
+        onset = onset_near(mono, rate, beat)
+        if onset is not None:
+            errors.append(onset - beat)
+    return errors
+
+
+def check_chords(folder):
+    """Returns a list of problems with the written chords against the written notes."""
+    harmony = {songgen.CHANNELS[r] for r in songgen.HARMONY_ROLES}
+    notes = [n for n in midi_notes(os.path.join(folder, "song.mid")) if n[0] in harmony]
+    problems = []
+    for start, end, label in read_lab(os.path.join(folder, "chords.lab")):
+        inside = [n for n in notes if start - 1e-4 <= n[2] < end - 1e-4]
+        if label == "N":
+            if inside:
+                problems.append(f"{start:.3f} N has {len(inside)} notes")
+            continue
+        root_name, rest = label.split(":")
+        quality, _, bass = rest.partition("/")
+        root = songgen.NOTE_NAMES.index(root_name)
+        chord = {"root": root, "quality": quality, "bass": bass or None}
+        tones = set(songgen.chord_pitch_classes(chord))
+        played = {n[1] % 12 for n in inside}
+        if not played <= tones:
+            problems.append(f"{start:.3f} {label}: foreign tones {sorted(played - tones)}")
+        if played != tones:
+            problems.append(f"{start:.3f} {label}: missing tones {sorted(tones - played)}")
+        first = [n for n in inside if n[2] < start + 1e-4]
+        if not first:
+            problems.append(f"{start:.3f} {label}: nothing starts with the chord")
+        elif min(n[1] for n in first) % 12 != songgen.chord_bass_pc(chord):
+            problems.append(f"{start:.3f} {label}: lowest note is not the bass")
+        if any(n[3] > end + 1e-4 for n in inside):
+            problems.append(f"{start:.3f} {label}: a note outlasts the chord")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--seeds", type=int, nargs="*", default=SEEDS)
+    args = parser.parse_args()
+    failed = False
+    for seed in args.seeds:
+        folder = songgen.cached_song(seed, stems=True)
+        with open(os.path.join(folder, "song.json")) as f:
+            info = json.load(f)
+        if "drums" not in info["roles"]:
+            print(f"seed {seed}: has no drums, pick seeds with drums")
+            failed = True
+            continue
+        errors = check_onsets(folder)
+        problems = check_chords(folder)
+        if errors:
+            e = np.abs(np.array(errors)) * 1000
+            late = int(np.sum(e > ONSET_TOLERANCE * 1000))
+            print(f"seed {seed}: {len(e)} on-beat drum onsets, mean {np.mean(errors) * 1000:+.2f} ms,"
+                  f" max |error| {e.max():.2f} ms, {late} beyond 5 ms")
+            if late:
+                failed = True
+        else:
+            print(f"seed {seed}: no on-beat drum onset found")
+            failed = True
+        print(f"seed {seed}: chords {'match the notes' if not problems else 'WRONG'}")
+        for p in problems[:10]:
+            print("   ", p)
+        failed = failed or bool(problems)
+    print("self-test " + ("FAILED" if failed else "passed"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
