@@ -1,0 +1,100 @@
+#include "runner/AnalysisRunner.h"
+
+#include "analysis/beats/BeatActivationFeatures.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+#include <stdexcept>
+
+AnalysisRunner::AnalysisRunner (const AnalysisAudio& audio) : m_audio (audio) {}
+
+void AnalysisRunner::addTiming (const std::string& step, double cpuSeconds)
+{
+    m_cpuSeconds[step] += cpuSeconds;
+}
+
+bool AnalysisRunner::analyse (const juce::File& folder, juce::String& error)
+{
+    if (! folder.createDirectory())
+    {
+        error = "cannot create " + folder.getFullPathName();
+        return false;
+    }
+    // The analyses join here as they land in the project: tuning, beats, chords, key,
+    // sections. Each writes its own result file and adds its CPU time. Until the beat job
+    // lands, only its first stage runs, for its speed.
+    if (! computeBeatFeatures (error))
+        return false;
+    return writeTiming (folder, error);
+}
+
+bool AnalysisRunner::computeBeatFeatures (juce::String& error)
+{
+    try
+    {
+        addTiming ("beat features", cpuSecondsOf ([this] {
+                       m_beatFeatures = BeatActivationFeatures::compute (m_audio.samples());
+                   }));
+        return true;
+    }
+    catch (const std::runtime_error& e)
+    {
+        error = juce::String ("beat features failed: ") + e.what();
+        return false;
+    }
+}
+
+bool AnalysisRunner::dumpBeatFeatures (const juce::File& file, juce::String& error)
+{
+    if (! computeBeatFeatures (error))
+        return false;
+    static_assert (sizeof (float) == 4);
+    const auto& data = m_beatFeatures->data;
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (! stream.openedOk() || ! stream.write (data.data(), data.size() * sizeof (float)))
+        {
+            error = "cannot write " + file.getFullPathName();
+            return false;
+        }
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+double AnalysisRunner::cpuSecondsOf (const std::function<void()>& work)
+{
+    timespec start {}, end {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &start);
+    work();
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &end);
+    return (double) (end.tv_sec - start.tv_sec) + (double) (end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
+bool AnalysisRunner::writeTiming (const juce::File& folder, juce::String& error) const
+{
+    nlohmann::json timing;
+    timing["audio_seconds"] = m_audio.durationSeconds();
+    timing["source_sample_rate"] = m_audio.sourceSampleRate();
+    timing["cpu_seconds"] = m_cpuSeconds;
+    return writeText (folder.getChildFile ("timing.json"), timing.dump (1) + "\n", error);
+}
+
+bool AnalysisRunner::writeText (const juce::File& file, const juce::String& text, juce::String& error)
+{
+    // A half-written result would be scored as a real one: write aside, then move in place.
+    juce::TemporaryFile temporary (file);
+    if (! temporary.getFile().replaceWithText (text, false, false, "\n")
+        || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "analysis/Block2d.h"
+#include "runner/AnalysisAudio.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+/** Runs the project's analyses on one song's analysis copy and writes their results.
+
+    Each analysis is timed in process CPU seconds (all threads), so analyses that spread over
+    worker threads are charged in full. Results go into one folder per song, in the files the
+    kit's scorer reads: tuning.txt (cents), beats.txt, chords.lab, key.txt, sections.lab, and
+    timing.json with the CPU seconds of each step. */
+class AnalysisRunner
+{
+public:
+    explicit AnalysisRunner (const AnalysisAudio& audio);
+
+    /** Records the CPU time spent making the analysis copy, for the timing file. */
+    void addTiming (const std::string& step, double cpuSeconds);
+
+    /** Runs every analysis the project has and writes the results into the folder. */
+    bool analyse (const juce::File& folder, juce::String& error);
+
+    /** Writes the beat model's input features as float32 in the machine's byte order (little
+        endian here), T rows of 81 columns, row t at t / 86.1328125 seconds. */
+    bool dumpBeatFeatures (const juce::File& file, juce::String& error);
+
+    /** The CPU seconds (all threads of this process) that a call takes. */
+    static double cpuSecondsOf (const std::function<void()>& work);
+
+private:
+    bool computeBeatFeatures (juce::String& error);
+    bool writeTiming (const juce::File& folder, juce::String& error) const;
+    static bool writeText (const juce::File& file, const juce::String& text, juce::String& error);
+
+    const AnalysisAudio& m_audio;
+    std::map<std::string, double> m_cpuSeconds;
+    std::shared_ptr<Block2d<float>> m_beatFeatures;
+};

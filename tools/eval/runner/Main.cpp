@@ -1,0 +1,52 @@
+#include "runner/AnalysisAudio.h"
+#include "runner/AnalysisRunner.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+constexpr const char* usage =
+    "usage: quavero_eval_runner analyse AUDIO_FILE OUT_FOLDER\n"
+    "       quavero_eval_runner features AUDIO_FILE OUT_FILE.f32\n";
+
+int fail (const juce::String& message)
+{
+    std::cerr << "quavero_eval_runner: " << message << "\n";
+    return 1;
+}
+} // namespace
+
+// Analyses one audio file with the project's own code, for the evaluation kit.
+int main (int argc, char** argv)
+{
+    if (argc != 4)
+    {
+        std::cerr << usage;
+        return 2;
+    }
+    const juce::String mode (argv[1]);
+    if (mode != "analyse" && mode != "features")
+    {
+        std::cerr << usage;
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto input = cwd.getChildFile (juce::String (argv[2]));
+    const auto output = cwd.getChildFile (juce::String (argv[3]));
+
+    AnalysisAudio audio;
+    juce::String error;
+    bool loaded = false;
+    const auto loadSeconds = AnalysisRunner::cpuSecondsOf ([&] { loaded = audio.load (input, error); });
+    if (! loaded)
+        return fail (error);
+
+    AnalysisRunner runner (audio);
+    runner.addTiming ("analysis copy", loadSeconds);
+    const bool done = mode == "analyse" ? runner.analyse (output, error)
+                                        : runner.dumpBeatFeatures (output, error);
+    return done ? 0 : fail (error);
+}

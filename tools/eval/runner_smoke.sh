@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Smoke run of the evaluation runner on a five-second tone: both modes work and write what
+# the kit reads. Usage: runner_smoke.sh RUNNER SCRATCH_FOLDER
+set -euo pipefail
+runner=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch"
+sox -n -r 44100 -c 2 -b 16 "$scratch/tone.wav" synth 5 sine 440 vol 0.5
+
+"$runner" analyse "$scratch/tone.wav" "$scratch/out"
+grep -q '"audio_seconds": 5' "$scratch/out/timing.json"
+grep -q '"analysis copy"' "$scratch/out/timing.json"
+
+"$runner" features "$scratch/tone.wav" "$scratch/features.f32"
+# 5 s at 11,025 Hz is 430 whole frames of 128 samples, 81 floats each.
+test "$(stat -c %s "$scratch/features.f32")" -eq $((430 * 81 * 4))
+
+if "$runner" analyse "$scratch/missing.wav" "$scratch/none" 2>/dev/null; then
+  echo "a missing file must fail" >&2
+  exit 1
+fi
+echo "runner smoke run passed"
