@@ -34,6 +34,7 @@ void TheApp::registerModels()
 {
     // The order is fixed; models not built yet join the list in their place.
     m_models.Add ("Markers", &m_notesModel);
+    m_models.Add ("ViewArea", &m_viewAreaModel);
 }
 
 void TheApp::shutdown()

@@ -3,6 +3,7 @@
 #include "app/DataModelStore.h"
 #include "models/MarkerLabelSets.h"
 #include "models/NotesDataModel.h"
+#include "models/ViewAreaDataModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,6 +51,7 @@ public:
     MarkerLabelSets m_labelSets;
     DataModelStore m_models;
     NotesDataModel m_notesModel;
+    ViewAreaDataModel m_viewAreaModel;
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;

@@ -1,52 +1,14 @@
 #include "document/AppSettings.h"
 
 #include "app/TheApp.h"
+#include "models/Identifiers.h"
 #include "models/MarkerLabelSets.h"
+#include "models/ViewAreaDataModel.h"
 
 #include <BinaryData.h>
 
 namespace
 {
-namespace ids
-{
-const juce::Identifier appSettings ("AppSettings");
-const juce::Identifier uiState ("UiState");
-const juce::Identifier windowPos ("WindowPos");
-const juce::Identifier layout ("Layout");
-const juce::Identifier markerLabelSets ("MarkerLabelSets");
-const juce::Identifier externalConnections ("ExternalConnections");
-const juce::Identifier pianoBar ("PianoBar");
-const juce::Identifier songSheet ("SongSheet");
-const juce::Identifier audioSettings ("AudioSettings");
-
-const juce::Identifier settingsVersion ("SettingsVersion");
-const juce::Identifier songDir ("SongDir");
-const juce::Identifier audioDir ("AudioDir");
-const juce::Identifier otherDir ("OtherDir");
-const juce::Identifier playlistDir ("PlaylistDir");
-const juce::Identifier stemCacheDir ("StemCacheDir");
-const juce::Identifier stemModelDir ("StemModelDir");
-const juce::Identifier lyricExpLrcDir ("LyricExpLrcDir");
-const juce::Identifier lyricExpTextDir ("LyricExpTextDir");
-const juce::Identifier themeFilename ("ThemeFilename");
-const juce::Identifier useOpenGL ("UseOpenGL");
-const juce::Identifier midiExpOptions ("MidiExpOptions");
-const juce::Identifier useGpu ("UseGpu");
-const juce::Identifier chordNotationFormat ("ChordNotationFormat");
-const juce::Identifier autoScroll ("AutoScroll");
-const juce::Identifier mouseWheelAction ("MouseWheelAction");
-const juce::Identifier zoomRefPt ("ZoomRefPt");
-
-const juce::Identifier version ("version");
-const juce::Identifier label ("Label");
-const juce::Identifier name ("name");
-const juce::Identifier color ("color");
-const juce::Identifier sectionLabelSet ("SectionLabelSet");
-const juce::Identifier chordLabelSet ("ChordLabelSet");
-const juce::Identifier lyricLabelSet ("LyricLabelSet");
-const juce::Identifier waveformLabelSet ("WaveformLabelSet");
-} // namespace ids
-
 // Entries of the file that are not trees.
 constexpr const char* recentFilesKey = "RecentFiles";
 constexpr const char* recentPlaylistsKey = "RecentPlaylists";
@@ -88,7 +50,7 @@ void appendLabels (juce::ValueTree& labelSets, const juce::Identifier& schemeTyp
     }
 
     for (const auto& l : labels)
-        scheme.appendChild (juce::ValueTree (ids::label, { { ids::name, l.name }, { ids::color, l.colour } }), nullptr);
+        scheme.appendChild (juce::ValueTree (IDs::Label, { { IDs::name, l.name }, { IDs::color, l.colour } }), nullptr);
 }
 
 // Top-level entries of version-1 files and the trees they belong in.
@@ -135,28 +97,28 @@ void setAsideUnreadableFile (const juce::File& file)
 
 //==============================================================================
 AppSettings::AppSettings (const juce::PropertiesFile::Options& options)
-    : m_appSettings (ids::appSettings),
-      m_uiState (ids::uiState),
-      m_windowPos (ids::windowPos),
-      m_layout (ids::layout),
-      m_markerLabelSets (ids::markerLabelSets),
-      m_externalConnections (ids::externalConnections),
-      m_pianoBar (ids::pianoBar),
-      m_songSheet (ids::songSheet),
-      m_audioSettings (ids::audioSettings)
+    : m_appSettings (IDs::AppSettings),
+      m_uiState (IDs::UiState),
+      m_windowPos (IDs::WindowPos),
+      m_layout (IDs::Layout),
+      m_markerLabelSets (IDs::MarkerLabelSets),
+      m_externalConnections (IDs::ExternalConnections),
+      m_pianoBar (IDs::PianoBar),
+      m_songSheet (IDs::SongSheet),
+      m_audioSettings (IDs::AudioSettings)
 {
     m_recentFiles.setMaxNumberOfItems (maxRecentFiles);
     m_recentPlaylists.setMaxNumberOfItems (maxRecentFiles);
 
     loadFromFile (options);
 
-    const int storedVersion = m_appSettings.getProperty (ids::settingsVersion, 0);
+    const int storedVersion = m_appSettings.getProperty (IDs::SettingsVersion, 0);
     installFirstRunFiles (storedVersion);
 
     if (storedVersion < currentSettingsVersion)
     {
         convertFromVersion (storedVersion);
-        m_appSettings.setProperty (ids::settingsVersion, currentSettingsVersion, nullptr);
+        m_appSettings.setProperty (IDs::SettingsVersion, currentSettingsVersion, nullptr);
     }
 
     checkFolderSettings();
@@ -203,9 +165,9 @@ void AppSettings::loadFromFile (const juce::PropertiesFile::Options& options)
         setAsideUnreadableFile (file.getFile());
 
     const std::pair<const juce::Identifier&, juce::ValueTree&> trees[] = {
-        { ids::appSettings, m_appSettings }, { ids::uiState, m_uiState }, { ids::windowPos, m_windowPos },
-        { ids::layout, m_layout }, { ids::pianoBar, m_pianoBar }, { ids::songSheet, m_songSheet },
-        { ids::audioSettings, m_audioSettings }, { ids::externalConnections, m_externalConnections },
+        { IDs::AppSettings, m_appSettings }, { IDs::UiState, m_uiState }, { IDs::WindowPos, m_windowPos },
+        { IDs::Layout, m_layout }, { IDs::PianoBar, m_pianoBar }, { IDs::SongSheet, m_songSheet },
+        { IDs::AudioSettings, m_audioSettings }, { IDs::ExternalConnections, m_externalConnections },
     };
 
     for (auto& [key, tree] : trees)
@@ -228,19 +190,19 @@ void AppSettings::loadFromFile (const juce::PropertiesFile::Options& options)
     m_recentPlaylists.restoreFromString (file.getValue (recentPlaylistsKey));
     m_recentPlaylists.removeNonExistentFiles();
 
-    m_appSettings.setProperty (ids::audioDir, getAudioDir(), nullptr);
+    m_appSettings.setProperty (IDs::AudioDir, getAudioDir(), nullptr);
 }
 
 void AppSettings::loadMarkerLabelSets()
 {
-    const auto key = ids::markerLabelSets.toString();
+    const auto key = IDs::MarkerLabelSets.toString();
     const bool stored = m_propertiesFile->containsKey (key);
 
     // A stored tree without the waveform scheme, or one that fails the test, is replaced by the
     // built-in schemes: keeping it would leave the lanes without any scheme.
     const auto tree = juce::ValueTree::fromXml (m_propertiesFile->getValue (key));
 
-    if (tree.getChildWithName (ids::waveformLabelSet).isValid() && MarkerLabelSets::IsValidTree (tree))
+    if (tree.getChildWithName (IDs::WaveformLabelSet).isValid() && MarkerLabelSets::IsValidTree (tree))
     {
         m_markerLabelSets = tree;
         migrateMarkerLabelSets();
@@ -250,44 +212,44 @@ void AppSettings::loadMarkerLabelSets()
         m_markerLabelSets = {};
     }
 
-    if (! stored || ! m_markerLabelSets.isValid() || ! m_markerLabelSets.hasType (ids::markerLabelSets))
+    if (! stored || ! m_markerLabelSets.isValid() || ! m_markerLabelSets.hasType (IDs::MarkerLabelSets))
         createDefaultMarkerLabelSets();
 }
 
 void AppSettings::migrateMarkerLabelSets()
 {
-    const int storedVersion = m_markerLabelSets.getProperty (ids::version, 1);
+    const int storedVersion = m_markerLabelSets.getProperty (IDs::version, 1);
 
     if (storedVersion <= 1)
     {
-        m_markerLabelSets.setProperty (ids::version, 2, nullptr);
-        appendLabels (m_markerLabelSets, ids::sectionLabelSet, sectionLabelsOfVersion2);
+        m_markerLabelSets.setProperty (IDs::version, 2, nullptr);
+        appendLabels (m_markerLabelSets, IDs::SectionLabelSet, sectionLabelsOfVersion2);
     }
 
     if (storedVersion <= 2)
     {
-        m_markerLabelSets.setProperty (ids::version, 3, nullptr);
-        appendLabels (m_markerLabelSets, ids::lyricLabelSet, lyricLabelsOfVersion3);
+        m_markerLabelSets.setProperty (IDs::version, 3, nullptr);
+        appendLabels (m_markerLabelSets, IDs::LyricLabelSet, lyricLabelsOfVersion3);
     }
 
     if (storedVersion <= 4)
     {
-        m_markerLabelSets.setProperty (ids::version, 5, nullptr);
+        m_markerLabelSets.setProperty (IDs::version, 5, nullptr);
 
-        for (auto labelTree : m_markerLabelSets.getChildWithName (ids::chordLabelSet))
+        for (auto labelTree : m_markerLabelSets.getChildWithName (IDs::ChordLabelSet))
         {
-            if (! labelTree.hasType (ids::label))
+            if (! labelTree.hasType (IDs::Label))
                 continue;
 
-            const auto labelName = labelTree[ids::name].toString();
+            const auto labelName = labelTree[IDs::name].toString();
 
-            if (labelName == "*:m" && labelTree[ids::color].toString() == "FFD8D8D8")
-                labelTree.setProperty (ids::color, "FFF7F7F7", nullptr);
+            if (labelName == "*:m" && labelTree[IDs::color].toString() == "FFD8D8D8")
+                labelTree.setProperty (IDs::color, "FFF7F7F7", nullptr);
 
             if (labelName == "*:maj*")
-                labelTree.setProperty (ids::name, "*maj", nullptr);
+                labelTree.setProperty (IDs::name, "*maj", nullptr);
             else if (labelName == "*:m*")
-                labelTree.setProperty (ids::name, "*m", nullptr);
+                labelTree.setProperty (IDs::name, "*m", nullptr);
         }
     }
 }
@@ -307,7 +269,7 @@ void AppSettings::createDefaultMarkerLabelSets()
         return;
     }
 
-    if (! xml->getTagName().equalsIgnoreCase (ids::markerLabelSets.toString()))
+    if (! xml->getTagName().equalsIgnoreCase (IDs::MarkerLabelSets.toString()))
         return;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
@@ -315,7 +277,7 @@ void AppSettings::createDefaultMarkerLabelSets()
     if (MarkerLabelSets::IsValidTree (tree))
     {
         m_markerLabelSets = tree;
-        m_markerLabelSets.setProperty (ids::version, 5, nullptr);
+        m_markerLabelSets.setProperty (IDs::version, 5, nullptr);
     }
 }
 
@@ -355,16 +317,16 @@ void AppSettings::convertFromVersion (int settingsVersion)
 
     if (settingsVersion <= 2)
     {
-        if (m_appSettings[ids::themeFilename].toString() == "Quavero.theme")
-            m_appSettings.setProperty (ids::themeFilename, juce::String(), nullptr);
+        if (m_appSettings[IDs::ThemeFilename].toString() == "Quavero.theme")
+            m_appSettings.setProperty (IDs::ThemeFilename, juce::String(), nullptr);
 
-        auto chords = m_markerLabelSets.getChildWithName (ids::chordLabelSet);
+        auto chords = m_markerLabelSets.getChildWithName (IDs::ChordLabelSet);
 
         for (auto labelTree : chords)
         {
-            const auto labelName = labelTree[ids::name].toString();
+            const auto labelName = labelTree[IDs::name].toString();
 
-            if (labelTree.hasType (ids::label) && (labelName == "*:m*" || labelName == "*m"))
+            if (labelTree.hasType (IDs::Label) && (labelName == "*:m*" || labelName == "*m"))
             {
                 chords.removeChild (labelTree, nullptr);
                 break;
@@ -397,15 +359,15 @@ void AppSettings::convertFromVersion (int settingsVersion)
     }
 
     if (settingsVersion <= 7)
-        m_appSettings.setProperty (ids::useOpenGL, false, nullptr);
+        m_appSettings.setProperty (IDs::UseOpenGL, false, nullptr);
 
     if (settingsVersion <= 8)
-        m_appSettings.setProperty (ids::midiExpOptions, (int) m_appSettings.getProperty (ids::midiExpOptions, 7) | 0x200, nullptr);
+        m_appSettings.setProperty (IDs::MidiExpOptions, (int) m_appSettings.getProperty (IDs::MidiExpOptions, 7) | 0x200, nullptr);
 }
 
 void AppSettings::checkFolderSettings()
 {
-    for (const auto* key : { &ids::audioDir, &ids::otherDir, &ids::songDir, &ids::playlistDir })
+    for (const auto* key : { &IDs::AudioDir, &IDs::OtherDir, &IDs::SongDir, &IDs::PlaylistDir })
     {
         const auto path = m_appSettings.getProperty (*key, getDefaultDir (*key)).toString();
 
@@ -418,10 +380,10 @@ void AppSettings::checkFolderSettings()
 void AppSettings::save()
 {
     const std::pair<const juce::Identifier&, const juce::ValueTree&> trees[] = {
-        { ids::appSettings, m_appSettings }, { ids::uiState, m_uiState }, { ids::windowPos, m_windowPos },
-        { ids::layout, m_layout }, { ids::externalConnections, m_externalConnections },
-        { ids::markerLabelSets, m_markerLabelSets }, { ids::pianoBar, m_pianoBar },
-        { ids::songSheet, m_songSheet }, { ids::audioSettings, m_audioSettings },
+        { IDs::AppSettings, m_appSettings }, { IDs::UiState, m_uiState }, { IDs::WindowPos, m_windowPos },
+        { IDs::Layout, m_layout }, { IDs::ExternalConnections, m_externalConnections },
+        { IDs::MarkerLabelSets, m_markerLabelSets }, { IDs::PianoBar, m_pianoBar },
+        { IDs::SongSheet, m_songSheet }, { IDs::AudioSettings, m_audioSettings },
     };
 
     for (auto& [key, tree] : trees)
@@ -459,62 +421,69 @@ void AppSettings::saveKeyMappings()
 }
 
 //==============================================================================
-juce::String AppSettings::getSongDir() const { return m_appSettings.getProperty (ids::songDir, getDefaultDir (ids::songDir)); }
-juce::String AppSettings::getAudioDir() const { return m_appSettings.getProperty (ids::audioDir, getDefaultDir (ids::audioDir)); }
-juce::String AppSettings::getOtherDir() const { return m_appSettings.getProperty (ids::otherDir, getDefaultDir (ids::otherDir)); }
-juce::String AppSettings::getPlaylistDir() const { return m_appSettings.getProperty (ids::playlistDir, getDefaultDir (ids::playlistDir)); }
+juce::String AppSettings::getSongDir() const { return m_appSettings.getProperty (IDs::SongDir, getDefaultDir (IDs::SongDir)); }
+juce::String AppSettings::getAudioDir() const { return m_appSettings.getProperty (IDs::AudioDir, getDefaultDir (IDs::AudioDir)); }
+juce::String AppSettings::getOtherDir() const { return m_appSettings.getProperty (IDs::OtherDir, getDefaultDir (IDs::OtherDir)); }
+juce::String AppSettings::getPlaylistDir() const { return m_appSettings.getProperty (IDs::PlaylistDir, getDefaultDir (IDs::PlaylistDir)); }
 
 juce::String AppSettings::getLyricExpLrcDir() const
 {
-    return m_appSettings.getProperty (ids::lyricExpLrcDir, getDefaultDir (ids::audioDir));
+    return m_appSettings.getProperty (IDs::LyricExpLrcDir, getDefaultDir (IDs::AudioDir));
 }
 
 juce::String AppSettings::getLyricExpTextDir() const
 {
-    return m_appSettings.getProperty (ids::lyricExpTextDir, getDefaultDir (ids::audioDir));
+    return m_appSettings.getProperty (IDs::LyricExpTextDir, getDefaultDir (IDs::AudioDir));
 }
 
-void AppSettings::setLyricExpLrcDir (const juce::String& path) { m_appSettings.setProperty (ids::lyricExpLrcDir, path, nullptr); }
-void AppSettings::setLyricExpTextDir (const juce::String& path) { m_appSettings.setProperty (ids::lyricExpTextDir, path, nullptr); }
+void AppSettings::setLyricExpLrcDir (const juce::String& path) { m_appSettings.setProperty (IDs::LyricExpLrcDir, path, nullptr); }
+void AppSettings::setLyricExpTextDir (const juce::String& path) { m_appSettings.setProperty (IDs::LyricExpTextDir, path, nullptr); }
 
 juce::String AppSettings::getDefaultDir (const juce::Identifier& key)
 {
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     const auto ourDocuments = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Quavero");
 
-    if (key == ids::audioDir || key == ids::otherDir)
+    if (key == IDs::AudioDir || key == IDs::OtherDir)
         return music.getFullPathName();
-    if (key == ids::songDir)
+    if (key == IDs::SongDir)
         return ourDocuments.getChildFile ("Songs").getFullPathName();
-    if (key == ids::playlistDir)
+    if (key == IDs::PlaylistDir)
         return ourDocuments.getChildFile ("Playlist").getFullPathName();
-    if (key == ids::stemCacheDir)
+    if (key == IDs::StemCacheDir)
         return ourDocuments.getChildFile ("Stems").getFullPathName();
-    if (key == ids::stemModelDir)
+    if (key == IDs::StemModelDir)
         return getAppResourcesDir().getFullPathName();
 
     return {};
 }
 
 //==============================================================================
-int AppSettings::getAutoScroll() const { return m_uiState.getProperty (ids::autoScroll, 1); }
-int AppSettings::getMouseWheelAction() const { return m_uiState.getProperty (ids::mouseWheelAction, 1); }
-int AppSettings::getZoomRefPt() const { return m_uiState.getProperty (ids::zoomRefPt, 3); }
+int AppSettings::getAutoScroll() const { return m_uiState.getProperty (IDs::AutoScroll, 1); }
+int AppSettings::getMouseWheelAction() const { return m_uiState.getProperty (IDs::MouseWheelAction, 1); }
+int AppSettings::getZoomRefPt() const { return m_uiState.getProperty (IDs::ZoomRefPt, 3); }
 
 void AppSettings::setAutoScroll (int mode)
 {
-    m_uiState.setProperty (ids::autoScroll, mode, nullptr);
+    m_uiState.setProperty (IDs::AutoScroll, mode, nullptr);
+
+    auto* app = TheApp::getApp();
+
+    if (app == nullptr)
+        throw DataModelStore::notFoundText;
+
+    app->m_models.Get<ViewAreaDataModel> ("ViewArea")->autoScrollType = (ViewAreaDataModel::AutoScrollType) mode;
 }
 
 int AppSettings::getChordNotationFormat (const juce::ValueTree& settingsTree)
 {
-    return settingsTree.getProperty (ids::chordNotationFormat, 0);
+    return settingsTree.getProperty (IDs::ChordNotationFormat, 0);
 }
 
 void AppSettings::setUseGpu (juce::ValueTree settingsTree, bool shouldUseGpu)
 {
     if (shouldUseGpu)
-        settingsTree.setProperty (ids::useGpu, true, nullptr);
+        settingsTree.setProperty (IDs::UseGpu, true, nullptr);
 }
 
 //==============================================================================

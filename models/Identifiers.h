@@ -56,6 +56,7 @@ QUAVERO_ID (markerColor)
 
 //==============================================================================
 // View area model.
+QUAVERO_ID (autoScrollType)
 
 //==============================================================================
 // Beats model.
@@ -70,13 +71,54 @@ QUAVERO_ID (markerColor)
 // Sections model.
 
 //==============================================================================
-// Song document and settings.
+// Song document and settings: the settings' section trees and their keys.
+QUAVERO_ID (AppSettings)
+QUAVERO_ID (UiState)
+QUAVERO_ID (WindowPos)
+QUAVERO_ID (Layout)
+QUAVERO_ID (ExternalConnections)
+QUAVERO_ID (SongSheet)
+QUAVERO_ID (AudioSettings)
+QUAVERO_ID (SettingsVersion)
+QUAVERO_ID (SongDir)
+QUAVERO_ID (AudioDir)
+QUAVERO_ID (OtherDir)
+QUAVERO_ID (PlaylistDir)
+QUAVERO_ID (StemCacheDir)
+QUAVERO_ID (StemModelDir)
+QUAVERO_ID (LyricExpLrcDir)
+QUAVERO_ID (LyricExpTextDir)
+QUAVERO_ID (ThemeFilename)
+QUAVERO_ID (UseOpenGL)
+QUAVERO_ID (MidiExpOptions)
+QUAVERO_ID (UseGpu)
+QUAVERO_ID (ChordNotationFormat)
+
+// Label-colour schemes ("MarkerLabelSets") and colour themes ("ColorTheme").
+QUAVERO_ID (TimeSigLabelSet)
+QUAVERO_ID (SectionLabelSet)
+QUAVERO_ID (ChordLabelSet)
+QUAVERO_ID (NoteLabelSet)
+QUAVERO_ID (ExtControllersLabelSet)
+QUAVERO_ID (WaveformLabelSet)
+QUAVERO_ID (LyricLabelSet)
+QUAVERO_ID (Label)
+QUAVERO_ID (version)
+QUAVERO_ID (name)
+QUAVERO_ID (color)
+QUAVERO_ID (ColorTheme)
+QUAVERO_ID (COLOR)
+QUAVERO_ID (UiFontName)
+QUAVERO_ID (MarkerColorSchemeName)
 
 //==============================================================================
 // Audio, stems and the other song-level models.
 
 //==============================================================================
 // User interface state.
+QUAVERO_ID (AutoScroll)
+QUAVERO_ID (MouseWheelAction)
+QUAVERO_ID (ZoomRefPt)
 
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS

@@ -1,22 +1,19 @@
 #include "models/MarkerLabelSets.h"
 
-namespace
-{
-const juce::Identifier markerLabelSetsType ("MarkerLabelSets");
-} // namespace
+#include "models/Identifiers.h"
 
 MarkerLabelSets::MarkerLabelSets()
-    : m_tree (markerLabelSetsType)
+    : m_tree (IDs::MarkerLabelSets)
 {
 }
 
 bool MarkerLabelSets::IsValidTree (const juce::ValueTree& tree)
 {
-    return tree.hasType (markerLabelSetsType)
+    return tree.hasType (IDs::MarkerLabelSets)
         && tree.getNumChildren() > 3
-        && tree.getChildWithName ("TimeSigLabelSet").isValid()
-        && tree.getChildWithName ("SectionLabelSet").isValid()
-        && tree.getChildWithName ("ChordLabelSet").isValid();
+        && tree.getChildWithName (IDs::TimeSigLabelSet).isValid()
+        && tree.getChildWithName (IDs::SectionLabelSet).isValid()
+        && tree.getChildWithName (IDs::ChordLabelSet).isValid();
 }
 
 void MarkerLabelSets::LoadFromTree (const juce::XmlElement& element)

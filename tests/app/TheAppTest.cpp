@@ -50,4 +50,5 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
     EXPECT_EQ (app.m_models.Get<NotesDataModel> ("Markers"), &app.m_notesModel);
     EXPECT_EQ (app.m_notesModel.GetTree().getType().toString(), "Markers");
     EXPECT_THROW (app.m_models.Get<NotesDataModel> ("Notes"), const char*);
+    EXPECT_EQ (app.m_models.Get<ViewAreaDataModel> ("ViewArea"), &app.m_viewAreaModel);
 }

@@ -1,5 +1,7 @@
 #include "document/AppSettings.h"
 
+#include "app/TheApp.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,25 @@ struct LogCapture : juce::Logger
     ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
     void logMessage (const juce::String& message) override { lines.add (message); }
     juce::StringArray lines;
+};
+
+// The test program has no application of its own; this makes one for the test's duration.
+struct ScopedApp
+{
+    ScopedApp()
+    {
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        app = std::make_unique<TheApp>();
+        app->registerModels();
+    }
+
+    ~ScopedApp()
+    {
+        app.reset();
+        juce::JUCEApplicationBase::createInstance = nullptr;
+    }
+
+    std::unique_ptr<TheApp> app;
 };
 
 const char* const treeKeys[] = { "AppSettings", "UiState", "WindowPos", "Layout", "MarkerLabelSets",
@@ -318,10 +339,15 @@ TEST (AppSettings, RecentListsAndKeyMappingsWaitForStartUp)
         EXPECT_EQ (stored[key], entries.at (key)) << key;
     EXPECT_TRUE (stored["KeyMappings"].contains ("ctrl + O"));
 
+    // Once they were restored, closing writes the lists and the command manager's mappings.
+    ScopedApp scoped;
     settings = std::make_unique<AppSettings> (settingsOptions());
     settings->m_keyMappingsRestored = true;
     settings.reset();
-    EXPECT_EQ (readSettingsFile()["RecentPlaylists"], playlists.joinIntoString ("\n", 0, 3));
+    const auto rewritten = readSettingsFile();
+    EXPECT_EQ (rewritten["RecentPlaylists"], playlists.joinIntoString ("\n", 0, 3));
+    EXPECT_EQ (rewritten["RecentFiles"], songs[0]);
+    EXPECT_EQ (rewritten["KeyMappings"], "<KEYMAPPINGS basedOnDefaults=\"1\"/>");
 }
 
 TEST (AppSettings, UnreadableFileIsKeptAsideAndDefaultsAreUsed)
@@ -423,4 +449,28 @@ TEST (AppSettings, SmallAccessors)
     EXPECT_EQ (settings.getLyricExpLrcDir(), home.getChildFile ("Music").getFullPathName());
     EXPECT_EQ (AppSettings::getDefaultDir ("StemCacheDir"), home.getChildFile ("Documents/Quavero/Stems").getFullPathName());
     EXPECT_EQ (getMarkerLabelSetsDir (settingsFile()), settingsFile().getSiblingFile ("marker_label_sets"));
+}
+
+TEST (AppSettings, AutoScrollReachesTheViewAreaModel)
+{
+    TemporaryHome home ("AutoScroll");
+    AppSettings settings (settingsOptions());
+    EXPECT_THROW (settings.setAutoScroll (2), const char*) << "no application, no model registry";
+    EXPECT_EQ (settings.getAutoScroll(), 2);
+
+    ScopedApp scoped;
+    auto& viewArea = scoped.app->m_viewAreaModel;
+    struct Counter : ViewAreaDataModel::Listener
+    {
+        void autoScrollTypeChanged (ViewAreaDataModel::AutoScrollType type) override { types.push_back (type); }
+        std::vector<ViewAreaDataModel::AutoScrollType> types;
+    } counter;
+    viewArea.addListener (&counter);
+
+    settings.setAutoScroll (2);
+    settings.setAutoScroll (2);
+    settings.setAutoScroll (0);
+    EXPECT_EQ (counter.types, (std::vector { ViewAreaDataModel::AutoScrollType::Continuous, ViewAreaDataModel::AutoScrollType::None }));
+    EXPECT_EQ (settings.getAutoScroll(), 0);
+    viewArea.removeListener (&counter);
 }

@@ -1,16 +1,11 @@
 #include "ui/look/AppTheme.h"
 
+#include "models/Identifiers.h"
+
 #include <BinaryData.h>
 
 namespace
 {
-const juce::Identifier colorThemeType ("ColorTheme");
-const juce::Identifier colorType ("COLOR");
-const juce::Identifier uiFontName ("UiFontName");
-const juce::Identifier markerColorSchemeName ("MarkerColorSchemeName");
-const juce::Identifier nameProperty ("name");
-const juce::Identifier colorProperty ("color");
-
 // The theme colours in file order, with the built-in defaults the look-and-feel starts from.
 struct NamedColour { const char* name; juce::uint32 argb; };
 constexpr NamedColour builtInColours[] = {
@@ -27,10 +22,10 @@ constexpr NamedColour builtInColours[] = {
 } // namespace
 
 AppTheme::AppTheme()
-    : m_themeTree (colorThemeType)
+    : m_themeTree (IDs::ColorTheme)
 {
-    m_themeTree.setProperty (uiFontName, "Roboto; 13.0", nullptr);
-    m_themeTree.setProperty (markerColorSchemeName, 1, nullptr);
+    m_themeTree.setProperty (IDs::UiFontName, "Roboto; 13.0", nullptr);
+    m_themeTree.setProperty (IDs::MarkerColorSchemeName, 1, nullptr);
 
     for (const auto& colour : builtInColours)
         getColourValue (colour.name) = juce::String::toHexString ((int) colour.argb);
@@ -38,15 +33,15 @@ AppTheme::AppTheme()
 
 juce::Value AppTheme::getColourValue (const juce::String& colourName)
 {
-    auto entry = m_themeTree.getChildWithProperty (nameProperty, colourName);
+    auto entry = m_themeTree.getChildWithProperty (IDs::name, colourName);
 
     if (! entry.isValid())
     {
-        entry = juce::ValueTree (colorType, { { nameProperty, colourName } });
+        entry = juce::ValueTree (IDs::COLOR, { { IDs::name, colourName } });
         m_themeTree.appendChild (entry, nullptr);
     }
 
-    return entry.getPropertyAsValue (colorProperty, nullptr);
+    return entry.getPropertyAsValue (IDs::color, nullptr);
 }
 
 void AppTheme::installDefaultThemes (const juce::File& themesFolder)
