@@ -1,0 +1,53 @@
+#pragma once
+
+#include "audio/ITimeStretcher.h"
+
+#include <memory>
+
+namespace RubberBand { class RubberBandStretcher; }
+
+/** The time stretcher on Rubber Band's real-time R3 engine, formants preserved.
+
+    Thread rules as for ITimeStretcher. None of the calls here allocates; Rubber Band itself grows a
+    resampler table, once, when the pitch scale moves to a ratio it has not served before.
+*/
+class TimeStretcher_RubberBand : public ITimeStretcher
+{
+public:
+    TimeStretcher_RubberBand();
+    ~TimeStretcher_RubberBand() override;
+
+    //==============================================================================
+    void setPitchScale (float ratio) override;
+    void setSpeed (float speed) override;
+    void setParameter (int id, float value) override;
+    float getParameter (int id) override;
+    double getSpeed() override;
+
+    //==============================================================================
+    int available() override;
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    int retrieve (float* const* channels, int count) override;
+    void reset() override;
+    void process (const float* const* channels, int count) override;
+    void process (const juce::dsp::ProcessContextNonReplacing<float>& context) override;
+
+    //==============================================================================
+    /** Rubber Band's own figures, which the processor uses to prime a fresh stretcher:
+        silence to feed first, and output to drop once it has been fed. 0 before prepare. */
+    int getPreferredStartPad() const;
+    int getStartDelay() const;
+    /** 1 / speed as Rubber Band holds it; 1 before prepare. */
+    double getTimeRatio() const;
+
+    /** Consulted only by the context form of process. */
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+
+private:
+    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
+    bool enabled = true;
+    float pitchScale = 1.0f;
+    float parameter4 = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeStretcher_RubberBand)
+};
