@@ -1,0 +1,78 @@
+#include "audio/DspProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr double sampleRate = 44100.0;
+
+/** Endless stereo music stand-in: two detuned tones and a little noise. */
+class SongStandIn : public juce::PositionableAudioSource
+{
+public:
+    void prepareToPlay (int, double) override {}
+    void releaseResources() override {}
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        for (int i = 0; i < info.numSamples; ++i, ++position)
+        {
+            const auto t = (double) position / sampleRate;
+            const auto value = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                                      + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t))
+                             + 0.02f * random.nextFloat();
+            info.buffer->setSample (0, info.startSample + i, value);
+            info.buffer->setSample (1, info.startSample + i, 0.8f * value);
+        }
+    }
+    void setNextReadPosition (juce::int64 newPosition) override { position = newPosition; }
+    juce::int64 getNextReadPosition() const override { return position; }
+    juce::int64 getTotalLength() const override { return std::numeric_limits<int>::max() / 2; }
+    bool isLooping() const override { return false; }
+    void setLooping (bool) override {}
+
+private:
+    juce::int64 position = 0;
+    juce::Random random { 1 };
+};
+
+void post (DspProcessor& processor, DspCommand::Ptr command)
+{
+    processor.getCommandQueue().push (command);
+}
+} // namespace
+
+// One device block through Rubber Band at the given speed (percent), pitch unchanged. The
+// counter "budget_%" is the share of the block's real time (512 samples at 44.1 kHz = 11.6 ms).
+static void BM_DspProcessorBlock (benchmark::State& state)
+{
+    AudioEngine engine;
+    DspProcessor processor (engine);
+    processor.prepareToPlay (blockSize, sampleRate);
+
+    DspCommand::Ptr source = new DspCommand (DspCommand::setSource);
+    source->audioSource = std::make_shared<SongStandIn>();
+    post (processor, source);
+    post (processor, new DspCommand (DspCommand::setParameter, DspCommand::speed, (float) state.range (0) / 100.0f));
+    post (processor, new DspCommand (DspCommand::setParameter, DspCommand::playState, 1.0f));
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    for (int i = 0; i < 50; ++i) // past the stretcher's start-up
+        processor.process (out.getArrayOfWritePointers(), 2, blockSize);
+    while (processor.getReturnQueue().pop() != nullptr) {}
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        processor.process (out.getArrayOfWritePointers(), 2, blockSize);
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+    const auto budget = (double) state.iterations() * blockSize / sampleRate;
+    state.counters["budget_%"] = 100.0 * elapsed.count() / budget;
+}
+BENCHMARK (BM_DspProcessorBlock)->Arg (50)->Arg (100)->Arg (150)->Unit (benchmark::kMicrosecond);
