@@ -238,7 +238,7 @@ void DspProcessor::applyParameter (DspCommand& command) noexcept
         case DspCommand::songVolume:    songVolume = value; break;
         case DspCommand::masterVolume:  masterVolume = value; break;
         case DspCommand::songMuted:     muted = value != 0.0f; break;
-        case DspCommand::playState:     playState = (int) value; break;
+        case DspCommand::playState:     playState = (int) juce::jlimit (-1.0e6f, 1.0e6f, value); break;
         case DspCommand::looping:       looping = value == 1.0f; break;
         case DspCommand::isolatorPan:   isolatorPan = std::abs (value) < 0.01f ? 0.0f : value; break;
         case DspCommand::seek:          seekTo (value, command.value2); break;
