@@ -28,10 +28,14 @@ def main():
     parser.add_argument("--stems", action="store_true", help="also render bass, drums, vocal, other")
     parser.add_argument("--min-seconds", type=float, default=60.0)
     parser.add_argument("--max-seconds", type=float, default=180.0)
+    parser.add_argument("--no-test", action="store_true",
+                        help="refuse test-split seeds (for anything that trains or tunes)")
     parser.add_argument("-j", "--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     args = parser.parse_args()
     if args.min_seconds <= 0 or args.max_seconds < args.min_seconds:
         parser.error("need 0 < --min-seconds <= --max-seconds")
+    if args.no_test and any(songgen.split_of(s) == "test" for s in args.seeds):
+        parser.error("seeds of the test split (1-999) are not for training or tuning")
 
     def submit(pool, seed):
         return pool.submit(songgen.cached_song, seed, args.stems, args.min_seconds,
