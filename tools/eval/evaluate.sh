@@ -10,13 +10,16 @@ seeds=1-30
 jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
 out=$build/eval
 self_test=0
+runner_options=()
 while (($#)); do
   case $1 in
     --seeds) seeds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --self-test) self_test=1; shift ;;
-    *) echo "usage: $0 [--seeds 1-30] [--jobs N] [--out DIR] [--self-test]" >&2; exit 2 ;;
+    --beat-model) runner_options=(--beat-model "$(realpath "$2")"); shift 2 ;;
+    *) echo "usage: $0 [--seeds 1-30] [--jobs N] [--out DIR] [--self-test] [--beat-model M.onnx]" >&2
+       exit 2 ;;
   esac
 done
 
@@ -42,8 +45,8 @@ rm -rf "$results"
 mkdir -p "$results"
 echo "evaluate: analysing ${#songs[@]} songs"
 printf '%s\n' "${songs[@]}" |
-  xargs -P "$jobs" -I{} sh -c '"$0" analyse "$1/mix.wav" "$2/$(basename "$1")"' \
-    "$runner" {} "$results"
+  xargs -P "$jobs" -I{} sh -c 'r=$0 s=$1 o=$2; shift 2; "$r" analyse "$s/mix.wav" "$o/$(basename "$s")" "$@"' \
+    "$runner" {} "$results" "${runner_options[@]}"
 
 /usr/bin/python3 "$kit/score.py" "$truth" "$results" --json "$out/scores.json" \
   --songs $(printf '%s\n' "${songs[@]}" | xargs -n1 basename)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Smoke run of the evaluation runner on a five-second tone: both modes work and write what
-# the kit reads. Usage: runner_smoke.sh RUNNER SCRATCH_FOLDER
+# the kit reads, and a beat model from a file drives the beat tracker.
+# Usage: runner_smoke.sh RUNNER SCRATCH_FOLDER BEAT_MODEL.onnx
 set -euo pipefail
 runner=$1
 scratch=$2
+model=$3
 rm -rf "$scratch"
 mkdir -p "$scratch"
 sox -n -r 44100 -c 2 -b 16 "$scratch/tone.wav" synth 5 sine 440 vol 0.5
@@ -11,6 +13,15 @@ sox -n -r 44100 -c 2 -b 16 "$scratch/tone.wav" synth 5 sine 440 vol 0.5
 "$runner" analyse "$scratch/tone.wav" "$scratch/out"
 grep -q '"audio_seconds": 5' "$scratch/out/timing.json"
 grep -q '"analysis copy"' "$scratch/out/timing.json"
+
+"$runner" analyse "$scratch/tone.wav" "$scratch/beats" --beat-model "$model"
+grep -q '"beats"' "$scratch/beats/timing.json"
+test -s "$scratch/beats/beats.txt"
+
+if "$runner" analyse "$scratch/tone.wav" "$scratch/none" --beat-model "$scratch/tone.wav" 2>/dev/null; then
+  echo "a file that is no model must fail" >&2
+  exit 1
+fi
 
 "$runner" features "$scratch/tone.wav" "$scratch/features.f32"
 # 5 s at 11,025 Hz is 430 whole frames of 128 samples, 81 floats each.

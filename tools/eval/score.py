@@ -182,7 +182,7 @@ def summary(report):
     lines.append(f"{'speed':<10}{'':>7}  seconds of audio per CPU second")
     for analysis, speed in report["speed"].items():
         value = speed["audio_seconds_per_cpu_second"]
-        lines.append(f"{'':<17}  {analysis:<10} " + (f"{value:10.1f}" if value else "         -")
+        lines.append(f"{'':<17}  {analysis:<14} " + (f"{value:10.1f}" if value else "         -")
                      + f"   ({speed['cpu_seconds']:.2f} CPU s for {speed['audio_seconds']:.0f} s)")
     return "\n".join(lines)
 

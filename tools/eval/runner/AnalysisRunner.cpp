@@ -1,8 +1,10 @@
 #include "runner/AnalysisRunner.h"
 
 #include "analysis/beats/BeatActivationFeatures.h"
+#include "analysis/beats/DbnBeatTracker.h"
 
 #include <nlohmann/json.hpp>
+#include <xtensor/xadapt.hpp>
 
 #include <ctime>
 #include <stdexcept>
@@ -22,11 +24,49 @@ bool AnalysisRunner::analyse (const juce::File& folder, juce::String& error)
         return false;
     }
     // The analyses join here as they land in the project: tuning, beats, chords, key,
-    // sections. Each writes its own result file and adds its CPU time. Until the beat job
-    // lands, only its first stage runs, for its speed.
-    if (! computeBeatFeatures (error))
+    // sections. Each writes its own result file and adds its CPU time.
+    if (! analyseBeats (folder, error))
         return false;
     return writeTiming (folder, error);
+}
+
+bool AnalysisRunner::setBeatModel (const juce::File& modelFile, juce::String& error)
+{
+    auto session = std::make_unique<BeatModelSession>();
+    if (! session->load (modelFile, error))
+        return false;
+    m_beatModel = std::move (session);
+    return true;
+}
+
+bool AnalysisRunner::analyseBeats (const juce::File& folder, juce::String& error)
+{
+    // Without a model only the first stage runs, for its speed.
+    if (m_beatModel == nullptr)
+        return computeBeatFeatures (error);
+
+    std::vector<double> beats;
+    bool ok = true;
+    const auto seconds = cpuSecondsOf ([&] {
+        ok = computeBeatFeatures (error);
+        std::vector<float> activations;
+        ok = ok && m_beatModel->activations (*m_beatFeatures, activations, error);
+        if (ok)
+        {
+            static const DbnBeatTracker tracker;
+            xt::xtensor<float, 1> sequence = xt::adapt (activations, { activations.size() });
+            tracker.Process (sequence, beats);
+        }
+    });
+    if (! ok)
+        return false;
+    m_cpuSeconds.erase ("beat features");
+    addTiming ("beats", seconds);
+
+    juce::String text;
+    for (auto time : beats)
+        text << juce::String (time, 6) << "\n";
+    return writeText (folder.getChildFile ("beats.txt"), text, error);
 }
 
 bool AnalysisRunner::computeBeatFeatures (juce::String& error)

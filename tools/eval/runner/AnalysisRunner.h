@@ -2,6 +2,7 @@
 
 #include "analysis/Block2d.h"
 #include "runner/AnalysisAudio.h"
+#include "runner/BeatModelSession.h"
 
 #include <functional>
 #include <map>
@@ -22,6 +23,9 @@ public:
     /** Records the CPU time spent making the analysis copy, for the timing file. */
     void addTiming (const std::string& step, double cpuSeconds);
 
+    /** Beats are analysed with this model (an ONNX file) from now on. */
+    bool setBeatModel (const juce::File& modelFile, juce::String& error);
+
     /** Runs every analysis the project has and writes the results into the folder. */
     bool analyse (const juce::File& folder, juce::String& error);
 
@@ -33,6 +37,7 @@ public:
     static double cpuSecondsOf (const std::function<void()>& work);
 
 private:
+    bool analyseBeats (const juce::File& folder, juce::String& error);
     bool computeBeatFeatures (juce::String& error);
     bool writeTiming (const juce::File& folder, juce::String& error) const;
     static bool writeText (const juce::File& file, const juce::String& text, juce::String& error);
@@ -40,4 +45,5 @@ private:
     const AnalysisAudio& m_audio;
     std::map<std::string, double> m_cpuSeconds;
     std::shared_ptr<Block2d<float>> m_beatFeatures;
+    std::unique_ptr<BeatModelSession> m_beatModel;
 };

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr const char* usage =
-    "usage: quavero_eval_runner analyse AUDIO_FILE OUT_FOLDER\n"
+    "usage: quavero_eval_runner analyse AUDIO_FILE OUT_FOLDER [--beat-model MODEL.onnx]\n"
     "       quavero_eval_runner features AUDIO_FILE OUT_FILE.f32\n";
 
 int fail (const juce::String& message)
@@ -21,13 +21,9 @@ int fail (const juce::String& message)
 // Analyses one audio file with the project's own code, for the evaluation kit.
 int main (int argc, char** argv)
 {
-    if (argc != 4)
-    {
-        std::cerr << usage;
-        return 2;
-    }
-    const juce::String mode (argv[1]);
-    if (mode != "analyse" && mode != "features")
+    const juce::String mode (argc > 1 ? argv[1] : "");
+    const bool withModel = argc == 6 && juce::String (argv[4]) == "--beat-model";
+    if ((mode != "analyse" && mode != "features") || ! (argc == 4 || (mode == "analyse" && withModel)))
     {
         std::cerr << usage;
         return 2;
@@ -46,6 +42,8 @@ int main (int argc, char** argv)
 
     AnalysisRunner runner (audio);
     runner.addTiming ("analysis copy", loadSeconds);
+    if (withModel && ! runner.setBeatModel (cwd.getChildFile (juce::String (argv[5])), error))
+        return fail (error);
     const bool done = mode == "analyse" ? runner.analyse (output, error)
                                         : runner.dumpBeatFeatures (output, error);
     return done ? 0 : fail (error);
