@@ -1,5 +1,6 @@
 #include "app/TheApp.h"
 
+#include "audio/AudioEngine.h"
 #include "document/AppSettings.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "ui/main/MainWindow.h"
@@ -27,6 +28,8 @@ void TheApp::initialise (const juce::String&)
     registerModels();
     juce::Logger::writeToLog ("    ...initialized");
 
+    juce::Logger::writeToLog ("Initializing audio...");
+    m_audioEngine = std::make_unique<AudioEngine>();
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 

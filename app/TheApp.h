@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class AppSettings;
+class AudioEngine;
 class MainWindow;
 class ProgressMonitoredThreadPool;
 
@@ -55,6 +56,7 @@ public:
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<AudioEngine> m_audioEngine; // made at start-up
 
 private:
     void loadSettings();

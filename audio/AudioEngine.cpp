@@ -13,6 +13,17 @@ AudioEngine::~AudioEngine()
     deviceManager->closeAudioDevice();
 }
 
+juce::AudioFormat* AudioEngine::findFormatForFile (const juce::File& file) const
+{
+    auto extension = file.getFileExtension();
+
+    // Multitrack ".mogg" files are Ogg Vorbis streams.
+    if (extension.equalsIgnoreCase (".mogg"))
+        extension = ".ogg";
+
+    return formatManager.findFormatForFileExtension (extension);
+}
+
 void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     auto* device = deviceManager->getCurrentAudioDevice();

@@ -25,6 +25,10 @@ public:
     QvAudioDeviceManager& getDeviceManager() noexcept { return *deviceManager; }
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
 
+    /** The format registered for the file's extension, ".mogg" being read as ".ogg"; null when none.
+        A pure query, safe from any thread once the engine is built. */
+    juce::AudioFormat* findFormatForFile (const juce::File& file) const;
+
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 

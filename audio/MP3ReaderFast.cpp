@@ -1,0 +1,226 @@
+#include "audio/MP3ReaderFast.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr int bufferedStreamBytes = 32768;
+constexpr float sampleScale = 1.0f / 32768.0f; // 16-bit decoder output to float
+
+struct MpegLibrary
+{
+    MpegLibrary()  { mpg123_init(); }
+};
+} // namespace
+
+/** The decoder's view of the reader's buffered stream. */
+struct MP3StreamCallbacks
+{
+    static mpg123_ssize_t read (void* handle, void* destination, size_t bytes)
+    {
+        auto& stream = static_cast<MP3ReaderFast*> (handle)->bufferedStream;
+        return (mpg123_ssize_t) stream.read (destination, (size_t) juce::jmin (bytes, (size_t) INT_MAX));
+    }
+
+    static off_t seek (void* handle, off_t offset, int origin)
+    {
+        auto& stream = static_cast<MP3ReaderFast*> (handle)->bufferedStream;
+        juce::int64 target = offset;
+
+        if (origin == SEEK_CUR)
+            target += stream.getPosition();
+        else if (origin == SEEK_END)
+            target += stream.getTotalLength();
+
+        if (! stream.setPosition (juce::jmax ((juce::int64) 0, target)))
+            return -1;
+
+        return (off_t) stream.getPosition();
+    }
+};
+
+//==============================================================================
+MP3ReaderFast::MP3ReaderFast (juce::InputStream* stream)
+    : juce::AudioFormatReader (stream, "MP3 file"),
+      bufferedStream (stream, (int) juce::jlimit ((juce::int64) 32, (juce::int64) bufferedStreamBytes,
+                                                 stream->getTotalLength() < 0 ? (juce::int64) bufferedStreamBytes
+                                                                              : stream->getTotalLength()),
+                      false)
+{
+    bitsPerSample = 32;
+    usesFloatingPointData = true;
+}
+
+MP3ReaderFast::~MP3ReaderFast()
+{
+    if (decoder != nullptr)
+    {
+        mpg123_close (decoder);
+        mpg123_delete (decoder);
+    }
+}
+
+std::unique_ptr<MP3ReaderFast> MP3ReaderFast::create (juce::InputStream* stream, bool deleteStreamIfOpeningFails)
+{
+    if (stream == nullptr)
+        return {};
+
+    std::unique_ptr<MP3ReaderFast> reader (new MP3ReaderFast (stream));
+
+    if (reader->open())
+        return reader;
+
+    if (! deleteStreamIfOpeningFails)
+        reader->input = nullptr;
+
+    return {};
+}
+
+bool MP3ReaderFast::open()
+{
+    static MpegLibrary library;
+
+    int error = MPG123_OK;
+    decoder = mpg123_new (nullptr, &error);
+
+    if (decoder == nullptr)
+        return false;
+
+    mpg123_param (decoder, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+
+    // 16-bit output at whatever rate and channel count the stream starts with.
+    const long* rates = nullptr;
+    size_t numRates = 0;
+    mpg123_rates (&rates, &numRates);
+    mpg123_format_none (decoder);
+
+    for (size_t i = 0; i < numRates; ++i)
+        mpg123_format (decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+
+    if (mpg123_replace_reader_handle (decoder, MP3StreamCallbacks::read, MP3StreamCallbacks::seek, nullptr) != MPG123_OK
+        || mpg123_open_handle (decoder, this) != MPG123_OK)
+        return false;
+
+    long rate = 0;
+    int channels = 0, encoding = 0;
+
+    if (mpg123_getformat (decoder, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1 || channels > 2)
+        return false;
+
+    // The first frame fixes the output format; later frames that differ are converted to it.
+    mpg123_format_none (decoder);
+    mpg123_format (decoder, rate, channels, MPG123_ENC_SIGNED_16);
+
+    sampleRate = (double) rate;
+    numChannels = (unsigned int) channels;
+    decoded.resize ((size_t) channels * framesPerStep);
+    channelPointers.resize ((size_t) channels);
+
+    lengthInSamples = countFrames();
+    return lengthInSamples > 0;
+}
+
+juce::int64 MP3ReaderFast::countFrames()
+{
+    juce::int64 frames = 0;
+
+    for (;;)
+    {
+        const auto got = decodeFrames (framesPerStep);
+
+        if (got <= 0)
+            break;
+
+        frames += got;
+    }
+
+    // The read pass starts again from the first frame; a stream that cannot rewind has nothing to give.
+    if (mpg123_seek (decoder, 0, SEEK_SET) != 0)
+        return 0;
+
+    return frames;
+}
+
+int MP3ReaderFast::decodeFrames (int maxFrames)
+{
+    const auto frameBytes = sizeof (short) * numChannels;
+    auto* destination = reinterpret_cast<unsigned char*> (decoded.data());
+    const auto wanted = (size_t) maxFrames * frameBytes;
+    size_t total = 0;
+
+    while (total < wanted)
+    {
+        size_t done = 0;
+        const auto result = mpg123_read (decoder, destination + total, wanted - total, &done);
+        total += done;
+
+        if (result == MPG123_NEW_FORMAT || (result == MPG123_OK && done > 0))
+            continue;
+
+        if (result != MPG123_OK)
+            break; // the end of the stream, or data that no longer decodes
+
+        if (done == 0)
+            break;
+    }
+
+    return (int) (total / frameBytes);
+}
+
+bool MP3ReaderFast::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                 juce::int64, int numSamples)
+{
+    const auto fileChannels = (int) numChannels;
+    auto offset = startOffsetInDestBuffer;
+
+    while (numSamples > 0)
+    {
+        const auto wanted = std::min (numSamples, framesPerStep);
+        const auto got = decoder != nullptr ? decodeFrames (wanted) : 0;
+
+        for (int ch = 0; ch < fileChannels; ++ch)
+            channelPointers[(size_t) ch] = ch < numDestChannels && destChannels[ch] != nullptr
+                                               ? reinterpret_cast<float*> (destChannels[ch]) + offset
+                                               : nullptr;
+
+        // The decoder's frames are interleaved by the file's channel count, whatever the destination has.
+        for (int ch = 0; ch < fileChannels; ++ch)
+        {
+            auto* dest = channelPointers[(size_t) ch];
+
+            if (dest == nullptr)
+                continue;
+
+            const auto* source = decoded.data() + ch;
+
+            for (int i = 0; i < got; ++i)
+                dest[i] = (float) source[i * fileChannels] * sampleScale;
+
+            std::fill (dest + got, dest + wanted, 0.0f);
+        }
+
+        offset += wanted;
+        numSamples -= wanted;
+    }
+
+    return true;
+}
+
+//==============================================================================
+MP3ReaderFast::Format::Format()
+    : juce::AudioFormat ("MP3 file", ".mp3")
+{
+}
+
+juce::Array<int> MP3ReaderFast::Format::getPossibleSampleRates()
+{
+    return { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
+}
+
+juce::AudioFormatReader* MP3ReaderFast::Format::createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails)
+{
+    return MP3ReaderFast::create (stream, deleteStreamIfOpeningFails).release();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+#include <vector>
+
+struct mpg123_handle_struct;
+
+/** A one-pass MPEG audio reader: decodes the whole file forwards with libmpg123 (gapless) into 32-bit
+    float samples.
+
+    It is made for the audio loader, which reads every file once from the first sample to the last.
+    It never seeks: each read continues where the previous one stopped, whatever start position it is
+    given, and reads past the end give silence. Its length is the exact number of frames that such a
+    pass delivers, counted by decoding the file once when the reader is made.
+    A read allocates nothing and takes no lock; one thread at a time may use a reader.
+*/
+class MP3ReaderFast : public juce::AudioFormatReader
+{
+public:
+    /** A reader over the stream, or null when it holds no decodable MPEG audio frame. On failure the
+        stream is deleted only when deleteStreamIfOpeningFails is true; on success the reader owns it. */
+    static std::unique_ptr<MP3ReaderFast> create (juce::InputStream* stream, bool deleteStreamIfOpeningFails);
+
+    ~MP3ReaderFast() override;
+
+    /** Delivers the next numSamples frames of the file as floats; startSampleInFile is ignored. */
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+    /** Frames decoded per step of a read. */
+    static constexpr int framesPerStep = 32768;
+
+    //==============================================================================
+    /** The format that makes these readers: "MP3 file", extension ".mp3"; it reads, never writes. */
+    class Format : public juce::AudioFormat
+    {
+    public:
+        Format();
+
+        juce::Array<int> getPossibleSampleRates() override;
+        juce::Array<int> getPossibleBitDepths() override     { return {}; }
+        bool canDoStereo() override                           { return true; }
+        bool canDoMono() override                             { return true; }
+
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override;
+        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                  const juce::StringPairArray&, int) override { return nullptr; }
+        using juce::AudioFormat::createWriterFor;
+    };
+
+private:
+    explicit MP3ReaderFast (juce::InputStream* stream);
+
+    bool open();
+    juce::int64 countFrames();
+    int decodeFrames (int maxFrames);
+
+    friend struct MP3StreamCallbacks;
+
+    juce::BufferedInputStream bufferedStream;
+    mpg123_handle_struct* decoder = nullptr;
+    std::vector<short> decoded;
+    std::vector<float*> channelPointers;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MP3ReaderFast)
+};

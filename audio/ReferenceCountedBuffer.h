@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+/** A whole audio file in memory, shared between the job that fills it, the load reports and the sources
+    that play it while it fills.
+
+    Only the filling thread writes the samples and numSamplesLoaded: it writes a block's samples first and
+    then publishes the new count. Readers on other threads touch only samples below the count they read.
+*/
+class ReferenceCountedBuffer : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ReferenceCountedBuffer>;
+
+    /** Allocates the samples once, uncleared; throws std::bad_alloc when the memory is not there. */
+    ReferenceCountedBuffer (const juce::String& name, double sampleRate, int numChannels, int numSamples);
+
+    /** The leading samples per channel that are final. */
+    int getNumSamplesLoaded() const noexcept { return numSamplesLoaded.load(); }
+
+    const juce::String name;
+    const double sampleRate;
+    std::atomic<int> numSamplesLoaded { 0 };
+    juce::AudioBuffer<float> audio;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReferenceCountedBuffer)
+};

@@ -1,0 +1,315 @@
+#include "audio/AudioFileLoader.h"
+
+#include "app/TheApp.h"
+#include "audio/AudioEngine.h"
+#include "audio/AudioTestFiles.h"
+#include "audio/LoadAudioJob.h"
+#include "audio/MP3ReaderFast.h"
+#include "jobs/ProgressMonitoredThreadPool.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using Status = AudioFileLoader::CallbackStatus;
+using audiotest::toneSample;
+
+struct Report
+{
+    Status status;
+    int count;
+    int tag;
+    ReferenceCountedBuffer::Ptr buffer;
+    bool onMessageThread;
+};
+
+/** Every report of one load, as it arrives; shared, as a report may outlive its test. */
+struct Reports
+{
+    std::vector<Report> list;
+
+    bool ended() const
+    {
+        return ! list.empty() && list.back().status != AudioFileLoader::Allocated
+               && list.back().status != AudioFileLoader::Progress;
+    }
+
+    std::vector<int> statuses() const
+    {
+        std::vector<int> s;
+        for (auto& r : list)
+            s.push_back ((int) r.status);
+        return s;
+    }
+};
+
+class AudioFileLoaderTest : public testing::Test
+{
+protected:
+    AudioFileLoaderTest()
+    {
+        app.m_audioEngine = std::make_unique<AudioEngine>();
+    }
+
+    juce::File folder() const
+    {
+        return testsupport::freshOutputFolder (testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    AudioFileLoader::Callback recorder()
+    {
+        return [reports = reports] (ReferenceCountedBuffer::Ptr buffer, Status status, int count, int tag)
+        {
+            reports->list.push_back ({ status, count, tag, buffer,
+                                       juce::MessageManager::getInstance()->isThisTheMessageThread() });
+        };
+    }
+
+    /** Waits for the load's last report, then a little more so that a stray extra report would show. */
+    const Reports& waitForEnd()
+    {
+        EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return reports->ended(); }, 30000));
+        testsupport::pumpMessagesFor (50);
+        return *reports;
+    }
+
+    std::shared_ptr<ProgressMonitorTask> load (const juce::File& file, int tag = 0)
+    {
+        return AudioFileLoader::OpenAudioResource (file.getFullPathName(), recorder(), 44100.0, tag, "Load Audio");
+    }
+
+    TheApp app;
+    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+};
+
+/** Counts 0, block, 2 × block ... total, as the progress reports must carry them. */
+std::vector<int> expectedCounts (int total, int block)
+{
+    std::vector<int> counts { 0 };
+    for (int loaded = 0; loaded < total;)
+        counts.push_back (loaded = std::min (loaded + block, total));
+    counts.push_back (total);
+    return counts;
+}
+
+std::vector<int> countsOf (const Reports& r)
+{
+    std::vector<int> counts;
+    for (auto& report : r.list)
+        counts.push_back (report.count);
+    return counts;
+}
+} // namespace
+
+//==============================================================================
+TEST_F (AudioFileLoaderTest, WavAtTheSongRateLoadsSampleExactInBlocksOf32768)
+{
+    const int length = 3 * 32768 + 1234;
+    const auto file = audiotest::writeToneWav (folder().getChildFile ("tone.wav"), length, 44100.0, 2);
+
+    const auto task = load (file, 7);
+    ASSERT_NE (task, nullptr);
+    EXPECT_EQ (task->name, "Load Audio");
+
+    const auto& r = waitForEnd();
+    std::vector<int> statuses { 0, 1, 1, 1, 1, 2 };
+    EXPECT_EQ (r.statuses(), statuses);
+    EXPECT_EQ (countsOf (r), expectedCounts (length, 32768));
+
+    for (auto& report : r.list)
+    {
+        EXPECT_EQ (report.tag, 7);
+        EXPECT_TRUE (report.onMessageThread);
+        EXPECT_EQ (report.buffer, r.list.front().buffer);
+    }
+
+    const auto& buffer = *r.list.back().buffer;
+    EXPECT_EQ (buffer.name, "allAudio");
+    EXPECT_EQ (buffer.sampleRate, 44100.0);
+    EXPECT_EQ (buffer.getNumSamplesLoaded(), length);
+    ASSERT_EQ (buffer.audio.getNumChannels(), 2);
+    ASSERT_EQ (buffer.audio.getNumSamples(), length);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (buffer.audio.getSample (ch, i), toneSample (ch, i, 44100.0)) << ch << ", " << i;
+
+    EXPECT_EQ (task->progress.load(), 1.0);
+}
+
+TEST_F (AudioFileLoaderTest, WavAt48kHzIsConvertedInBlocksOf35665)
+{
+    const int length = 96000 + 77;
+    const auto file = audiotest::writeToneWav (folder().getChildFile ("tone48.wav"), length, 48000.0, 1);
+    const int total = (int) (44100.0 * length / 48000.0);
+
+    load (file);
+    const auto& r = waitForEnd();
+
+    EXPECT_EQ (LoadAudioJob::blockSizeFor (48000.0, 44100.0), 35665);
+    EXPECT_EQ (countsOf (r), expectedCounts (total, 35665));
+    ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished);
+
+    // The converted tone lines up with the same tone made at 44.1 kHz: no delay, no missing start.
+    const auto& audio = r.list.back().buffer->audio;
+    ASSERT_EQ (audio.getNumSamples(), total);
+    ASSERT_EQ (audio.getNumChannels(), 1);
+    for (int i = 100; i < total - 100; ++i)
+        ASSERT_NEAR (audio.getSample (0, i), toneSample (0, i, 44100.0), 2.0e-3) << i;
+}
+
+TEST_F (AudioFileLoaderTest, EmptyFileReportsAllocatedThenFinishedWithNothing)
+{
+    const auto file = audiotest::writeToneWav (folder().getChildFile ("empty.wav"), 0, 44100.0, 2);
+
+    load (file, 3);
+    const auto& r = waitForEnd();
+
+    EXPECT_EQ (r.statuses(), (std::vector<int> { 0, 2 }));
+    EXPECT_EQ (countsOf (r), (std::vector<int> { 0, 0 }));
+    EXPECT_EQ (r.list.back().buffer->audio.getNumSamples(), 0);
+}
+
+TEST_F (AudioFileLoaderTest, MissingOrUnreadableFilesGiveOneReportAndNoJob)
+{
+    const auto dir = folder();
+    const auto text = dir.getChildFile ("notes.wav");
+    text.replaceWithText ("This is not audio at all, only some words about a song.\n");
+    const auto garbageMp3 = dir.getChildFile ("noise.mp3");
+    garbageMp3.replaceWithText (juce::String::repeatedString ("not an mpeg stream ", 500));
+    const auto unknown = dir.getChildFile ("song.xyz");
+    unknown.replaceWithText ("?");
+
+    struct Case { juce::String path; Status expected; };
+    for (auto c : { Case { "", AudioFileLoader::FileMissing },
+                    Case { dir.getChildFile ("nowhere.wav").getFullPathName(), AudioFileLoader::FileMissing },
+                    Case { dir.getFullPathName(), AudioFileLoader::FileMissing },
+                    Case { text.getFullPathName(), AudioFileLoader::ReaderFailed },
+                    Case { garbageMp3.getFullPathName(), AudioFileLoader::ReaderFailed },
+                    Case { unknown.getFullPathName(), AudioFileLoader::ReaderFailed } })
+    {
+        reports = std::make_shared<Reports>();
+        const auto task = AudioFileLoader::OpenAudioResource (c.path, recorder(), 44100.0, 42, "Load Audio");
+
+        EXPECT_EQ (task, nullptr) << c.path;
+        EXPECT_EQ (app.getJobPool().getNumJobs(), 0) << c.path;
+
+        const auto& r = waitForEnd();
+        ASSERT_EQ (r.list.size(), 1u) << c.path;
+        EXPECT_EQ (r.list[0].status, c.expected) << c.path;
+        EXPECT_EQ (r.list[0].tag, 42) << c.path;
+        EXPECT_EQ (r.list[0].count, 0) << c.path;
+        EXPECT_EQ (r.list[0].buffer, nullptr) << c.path;
+    }
+}
+
+TEST_F (AudioFileLoaderTest, CancellingAfterTheThirdBlockKeepsThreeBlocks)
+{
+    std::atomic<bool> inThirdBlock { false };
+    juce::WaitableEvent aborted;
+
+    auto synthetic = std::make_unique<audiotest::SyntheticReader> (44100.0, 2, 10 * 32768);
+    synthetic->onRead = [&] (juce::int64 start)
+    {
+        // Holds the job inside the third block until the test has cancelled.
+        if (start == 2 * 32768)
+        {
+            inThirdBlock = true;
+            aborted.wait (10000);
+        }
+    };
+
+    std::unique_ptr<juce::AudioFormatReader> reader = std::move (synthetic);
+    const auto task = AudioFileLoader::readAudioFile (reader, recorder(), 44100.0, 5, "Load Audio");
+    ASSERT_NE (task, nullptr);
+    EXPECT_EQ (reader, nullptr);
+
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return inThirdBlock.load(); }));
+    task->requestAbort();
+    aborted.signal();
+
+    const auto& r = waitForEnd();
+    EXPECT_EQ (r.statuses(), (std::vector<int> { 0, 1, 1, 1, 3 }));
+    EXPECT_EQ (r.list.back().count, 3 * 32768);
+    EXPECT_EQ (r.list.back().buffer->getNumSamplesLoaded(), 3 * 32768);
+    EXPECT_EQ (r.list.back().buffer->audio.getSample (1, 3 * 32768 - 1), toneSample (1, 3 * 32768 - 1, 44100.0));
+    EXPECT_EQ (task->progress.load(), 1.0);
+}
+
+TEST_F (AudioFileLoaderTest, UnbelievableHeadersGiveReaderFailedInsteadOfAHugeBuffer)
+{
+    // Straight from a reader: 0 Hz, no channels, lengths that overflow the count or the memory.
+    struct Case { const char* what; double rate; int channels; juce::int64 length; };
+    for (auto c : { Case { "0 Hz", 0.0, 2, 1000 },
+                    Case { "negative rate", -44100.0, 2, 1000 },
+                    Case { "no channels", 44100.0, 0, 1000 },
+                    Case { "too many channels", 44100.0, 100000, 1000 },
+                    Case { "negative length", 44100.0, 2, -5 },
+                    Case { "count beyond 32 bits", 44100.0, 1, (juce::int64) 1 << 31 },
+                    Case { "absurd length", 44100.0, 2, (juce::int64) 1 << 50 },
+                    Case { "more than the memory", 44100.0, 256, 2000000000 } })
+    {
+        reports = std::make_shared<Reports>();
+        std::unique_ptr<juce::AudioFormatReader> reader
+            = std::make_unique<audiotest::SyntheticReader> (c.rate, c.channels, c.length);
+
+        EXPECT_EQ (AudioFileLoader::readAudioFile (reader, recorder(), 44100.0, 9, "Load Audio"), nullptr) << c.what;
+
+        const auto& r = waitForEnd();
+        ASSERT_EQ (r.statuses(), std::vector<int> { 4 }) << c.what;
+        EXPECT_EQ (r.list[0].tag, 9);
+    }
+
+    // From files: a header announcing 4 GB of samples in a few bytes, and a file cut short.
+    const auto dir = folder();
+    const auto absurd = audiotest::writeWavHeader (dir.getChildFile ("absurd.wav"), 1, 44100, 8, 0xfffffff0u, 64);
+    const auto truncated = audiotest::writeWavHeader (dir.getChildFile ("truncated.wav"), 2, 44100, 16, 400000, 40000);
+
+    for (auto& file : { absurd, truncated })
+    {
+        reports = std::make_shared<Reports>();
+        EXPECT_EQ (load (file, 11), nullptr) << file.getFileName();
+        const auto& r = waitForEnd();
+        EXPECT_EQ (r.statuses(), std::vector<int> { 4 }) << file.getFileName();
+    }
+}
+
+TEST_F (AudioFileLoaderTest, LongFilesAreReadThroughACompleteMemoryMap)
+{
+    // 10,000 channel-seconds in 20 kB: one sample per second.
+    const auto file = audiotest::writeWavHeader (folder().getChildFile ("slow.wav"), 1, 1, 16, 20000, 20000);
+    const auto reader = AudioFileLoader::CreateReaderFor (file, 44100.0);
+    ASSERT_NE (reader, nullptr);
+
+    auto* mapped = dynamic_cast<juce::MemoryMappedAudioFormatReader*> (reader.get());
+    ASSERT_NE (mapped, nullptr);
+    EXPECT_EQ (mapped->getMappedSection(), juce::Range<juce::int64> (0, 10000));
+
+    // Just under the limit the stream reader stays.
+    const auto shorter = audiotest::writeWavHeader (folder().getChildFile ("short.wav"), 1, 1, 16, 19200, 19200);
+    const auto streamReader = AudioFileLoader::CreateReaderFor (shorter, 44100.0);
+    ASSERT_NE (streamReader, nullptr);
+    EXPECT_EQ (dynamic_cast<juce::MemoryMappedAudioFormatReader*> (streamReader.get()), nullptr);
+}
+
+TEST_F (AudioFileLoaderTest, MP3FilesGoToTheFastReaderWhateverTheCase)
+{
+    const auto dir = folder();
+    const auto mp3 = audiotest::writeToneMp3 (dir.getChildFile ("tone.mp3"), 2.0, 44100.0, 2);
+    const auto capitals = dir.getChildFile ("TONE.MP3");
+    ASSERT_TRUE (mp3.copyFileTo (capitals));
+
+    for (auto& file : { mp3, capitals })
+    {
+        const auto reader = AudioFileLoader::CreateReaderFor (file, 44100.0);
+        EXPECT_NE (dynamic_cast<MP3ReaderFast*> (reader.get()), nullptr) << file.getFileName();
+    }
+
+    load (capitals, 1);
+    const auto& r = waitForEnd();
+    ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished);
+    EXPECT_EQ (r.list.back().count, 88200); // gapless: exactly the encoded samples
+}

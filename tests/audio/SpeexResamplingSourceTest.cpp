@@ -1,0 +1,72 @@
+#include "audio/SpeexResamplingSource.h"
+
+#include "audio/AudioTestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A source of the test tones at its own rate, read forwards. */
+struct ToneSource : juce::AudioSource
+{
+    ToneSource (double sampleRate, int channels) : rate (sampleRate), numChannels (channels) {}
+
+    void prepareToPlay (int, double) override { position = 0; }
+    void releaseResources() override {}
+
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        for (int ch = 0; ch < info.buffer->getNumChannels(); ++ch)
+            for (int i = 0; i < info.numSamples; ++i)
+                info.buffer->setSample (ch, info.startSample + i, ch < numChannels ? audiotest::toneSample (ch, position + i, rate) : 0.0f);
+        position += info.numSamples;
+    }
+
+    double rate;
+    int numChannels;
+    juce::int64 position = 0;
+};
+
+/** Pulls `total` samples from a fresh 48 kHz to 44.1 kHz converter in blocks of the given sizes, in turn. */
+juce::AudioBuffer<float> convert (int total, std::vector<int> blocks, int requestChannels = 2)
+{
+    SpeexResamplingSource source (new ToneSource (48000.0, 2), true, 2, 48000.0, 44100.0);
+    source.prepareToPlay (blocks.front(), 44100.0);
+
+    juce::AudioBuffer<float> out (requestChannels, total);
+    for (int done = 0, k = 0; done < total; ++k)
+    {
+        const auto n = std::min (blocks[(size_t) k % blocks.size()], total - done);
+        source.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, done, n));
+        done += n;
+    }
+    source.releaseResources();
+    return out;
+}
+} // namespace
+
+TEST (SpeexResamplingSource, ConvertsWithoutDelayWhateverTheBlockSizes)
+{
+    const auto steady = convert (20000, { 512 });
+    const auto uneven = convert (20000, { 1, 4096, 333, 7 });
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 20000; ++i)
+        {
+            ASSERT_EQ (uneven.getSample (ch, i), steady.getSample (ch, i)) << ch << ", " << i;
+
+            if (i > 100)
+            {
+                ASSERT_NEAR (steady.getSample (ch, i), audiotest::toneSample (ch, i, 44100.0), 2.0e-3) << ch << ", " << i;
+            }
+        }
+}
+
+TEST (SpeexResamplingSource, ARequestWithFewerChannelsGetsTheFirstOnes)
+{
+    const auto both = convert (5000, { 700 });
+    const auto first = convert (5000, { 700 }, 1);
+
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ (first.getSample (0, i), both.getSample (0, i)) << i;
+}
