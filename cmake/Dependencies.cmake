@@ -13,6 +13,7 @@ pkg_check_modules(speexdsp REQUIRED IMPORTED_TARGET speexdsp)
 pkg_check_modules(mpg123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(curl REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(fftw3f REQUIRED IMPORTED_TARGET fftw3f)
+pkg_check_modules(fftw3 REQUIRED IMPORTED_TARGET fftw3)
 # Debian's JUCE uses the system codecs and image libraries but leaves them for us to link.
 pkg_check_modules(codecs REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg libpng libjpeg)
 
@@ -32,5 +33,5 @@ set(CMAKE_INSTALL_RPATH "${QUAVERO_ORT_DIR}/lib")
 add_library(quavero_thirdparty INTERFACE)
 target_link_libraries(quavero_thirdparty INTERFACE
     onnxruntime Eigen3::Eigen xtensor nlohmann_json::nlohmann_json
-    PkgConfig::rubberband PkgConfig::taglib PkgConfig::speexdsp PkgConfig::mpg123 PkgConfig::fftw3f
+    PkgConfig::rubberband PkgConfig::taglib PkgConfig::speexdsp PkgConfig::mpg123 PkgConfig::fftw3f PkgConfig::fftw3
     Threads::Threads)
