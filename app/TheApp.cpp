@@ -1,5 +1,7 @@
 #include "app/TheApp.h"
 
+#include "analysis/OnnxRuntime.h"
+#include "analysis/beats/BeatModel.h"
 #include "audio/AudioEngine.h"
 #include "document/AppSettings.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
@@ -46,6 +48,10 @@ void TheApp::shutdown()
 
     if (m_jobPool->getNumJobs() > 0)
         m_jobPool->StopAllJobs ({});
+
+    // The beat model's session goes before the runtime environment it was made in.
+    BeatModel::getInstance().unloadModel();
+    OnnxRuntime::releaseEnvironment();
 
     m_mainWindow.reset();
     m_settings.reset();
