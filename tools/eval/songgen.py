@@ -148,7 +148,7 @@ class Planner:
             per_bar = 2 if meter == (4, 4) and self.chance(0.25) else 1
             material[kind] = {
                 "bars": bars,
-                "chords": self.progression(song, kind, 4 * per_bar if bars >= 4 else bars),
+                "chords": self.progression(song, kind, 4 * per_bar),
                 "per_bar": per_bar,
                 "patterns": {
                     "keys": self.pick(["block", "sustain", "arp", "broken", "offbeat"]),
@@ -524,9 +524,8 @@ class Song:
             t += length
 
     # ---- output ---------------------------------------------------------------------------
-    def midi(self, roles=None):
-        """The song as a type-1 MIDI file holding the given roles (all by default)."""
-        roles = roles or list(CHANNELS)
+    def midi(self):
+        """The song as a type-1 MIDI file: a conductor track, then one track per role."""
         plan = self.plan
         file = mido.MidiFile(type=1, ticks_per_beat=TICKS_PER_QUARTER)
         conductor = [(0, mido.MetaMessage("time_signature", numerator=self.meter[0],
@@ -544,9 +543,7 @@ class Song:
         conductor.append((self.end_tick + self.tail_ticks, mido.MetaMessage("marker", text="end")))
         file.tracks.append(self.track(conductor))
         bend = int(round(8192 + plan["tuning_cents"] / 200.0 * 8192))
-        for role in roles:
-            if role not in plan["roles"]:
-                continue
+        for role in plan["roles"]:
             channel = CHANNELS[role]
             events = []
             if role != "drums":
