@@ -13,6 +13,7 @@ sox -n -r 44100 -c 2 -b 16 "$scratch/tone.wav" synth 5 sine 440 vol 0.5
 "$runner" analyse "$scratch/tone.wav" "$scratch/out"
 grep -q '"audio_seconds": 5' "$scratch/out/timing.json"
 grep -q '"analysis copy"' "$scratch/out/timing.json"
+grep -qx '0.00' "$scratch/out/tuning.txt"  # a 440 Hz tone is in concert pitch
 
 "$runner" analyse "$scratch/tone.wav" "$scratch/beats" --beat-model "$model"
 grep -q '"beats"' "$scratch/beats/timing.json"

@@ -1,5 +1,7 @@
 #include "runner/AnalysisAudio.h"
 
+#include "audio/AudioFileLoader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <speex/speex_resampler.h>
 
@@ -8,9 +10,15 @@
 
 bool AnalysisAudio::load (const juce::File& file, juce::String& error)
 {
+    // The project's loader finds its formats through the running app, which the runner is not;
+    // outside it only its fast MP3 reader works, so JUCE's formats read the rest.
+    auto reader = AudioFileLoader::CreateReaderFor (file, sampleRate);
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        formats.registerBasicFormats();
+        reader.reset (formats.createReaderFor (file));
+    }
     if (reader == nullptr)
     {
         error = "cannot read audio from " + file.getFullPathName();

@@ -6,8 +6,10 @@
 
 /** The mono 11,025 Hz copy of an audio file that every analysis reads.
 
-    Stands in until the project has its own loader and analysis copy: the file is read with
-    JUCE's audio formats, its channels are averaged and speexdsp resamples the result. */
+    MP3 files are read with the project's fast MP3 reader, others with JUCE's audio formats (the
+    project's loader reaches those only through the running app). Until the project has its own
+    analysis copy, the channels are averaged here and speexdsp resamples the result at its
+    highest quality. */
 class AnalysisAudio
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "analysis/beats/BeatActivationFeatures.h"
 #include "analysis/beats/DbnBeatTracker.h"
+#include "analysis/chords/TuningEstimator.h"
 
 #include <nlohmann/json.hpp>
 #include <xtensor/xadapt.hpp>
@@ -25,9 +26,23 @@ bool AnalysisRunner::analyse (const juce::File& folder, juce::String& error)
     }
     // The analyses join here as they land in the project: tuning, beats, chords, key,
     // sections. Each writes its own result file and adds its CPU time.
-    if (! analyseBeats (folder, error))
+    if (! analyseTuning (folder, error) || ! analyseBeats (folder, error))
         return false;
     return writeTiming (folder, error);
+}
+
+bool AnalysisRunner::analyseTuning (const juce::File& folder, juce::String& error)
+{
+    double estimate = TuningEstimator::failedEstimate;
+    addTiming ("tuning", cpuSecondsOf ([&] {
+                   const auto& samples = m_audio.samples();
+                   const std::vector<double> signal (samples.begin(), samples.end());
+                   estimate = estimate_tuning (signal.data(), (int32_t) signal.size(), AnalysisAudio::sampleRate,
+                                               TuningParameters {});
+               }));
+    // Scored is what the program tunes to: an estimate that found nothing means concert pitch.
+    const auto cents = TuningEstimator::referenceFor (estimate).deviation * 100.0;
+    return writeText (folder.getChildFile ("tuning.txt"), juce::String (cents, 2) + "\n", error);
 }
 
 bool AnalysisRunner::setBeatModel (const juce::File& modelFile, juce::String& error)

@@ -37,6 +37,7 @@ public:
     static double cpuSecondsOf (const std::function<void()>& work);
 
 private:
+    bool analyseTuning (const juce::File& folder, juce::String& error);
     bool analyseBeats (const juce::File& folder, juce::String& error);
     bool computeBeatFeatures (juce::String& error);
     bool writeTiming (const juce::File& folder, juce::String& error) const;
