@@ -13,9 +13,8 @@
 /** Decodes beat times from a beat activation sequence with a dynamic Bayesian network over
     beat-interval states.
 
-    Built once (building takes a few milliseconds) and immutable afterwards: Process changes
-    nothing in the tracker, so one tracker serves any number of calls, also from several
-    threads at once.
+    Built once (in well under a millisecond) and immutable afterwards: Process changes nothing
+    in the tracker, so one tracker serves any number of calls, also from several threads at once.
 */
 class DbnBeatTracker
 {
@@ -33,6 +32,10 @@ public:
     DbnBeatTracker();
     explicit DbnBeatTracker (const Settings& settings);
 
+    // The transition model points into this tracker's own state space.
+    DbnBeatTracker (const DbnBeatTracker&) = delete;
+    DbnBeatTracker& operator= (const DbnBeatTracker&) = delete;
+
     /** Fills `beats` with the beat times in seconds, ascending; no beats when no activation
         reaches the threshold or the activations allow no path. `activations` is replaced by the
         cropped part that was decoded, with NaN read as 0. */
@@ -49,7 +52,4 @@ public:
 
 private:
     static constexpr double observationLambda = 16.0;
-
-    DbnBeatTracker (const DbnBeatTracker&) = delete;
-    DbnBeatTracker& operator= (const DbnBeatTracker&) = delete;
 };
