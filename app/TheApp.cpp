@@ -38,8 +38,15 @@ void TheApp::initialise (const juce::String&)
 void TheApp::registerModels()
 {
     // The order is fixed; models not built yet join the list in their place.
+    m_models.Add ("Bars", &m_beatsModel);
+    m_models.Add ("TimeSignatures", &m_timeSignatureModel);
     m_models.Add ("Markers", &m_notesModel);
     m_models.Add ("ViewArea", &m_viewAreaModel);
+
+    // Bar lines and time signatures read each other from the start, before any song is bound.
+    auto* beats = m_models.Get<BeatsDataModel> ("Bars");
+    m_timeSignatureModel.SetBeatsDataModel (beats);
+    beats->SetTimeSignatureDataModel (&m_timeSignatureModel);
 }
 
 void TheApp::shutdown()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/DataModelStore.h"
+#include "models/BeatsDataModel.h"
 #include "models/MarkerLabelSets.h"
 #include "models/NotesDataModel.h"
+#include "models/TimeSignatureDataModel.h"
 #include "models/ViewAreaDataModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,6 +53,8 @@ public:
     // declared before the main window so that they outlive every component that listens to them.
     MarkerLabelSets m_labelSets;
     DataModelStore m_models;
+    TimeSignatureDataModel m_timeSignatureModel; // before the beats model, which leaves its listeners
+    BeatsDataModel m_beatsModel;
     NotesDataModel m_notesModel;
     ViewAreaDataModel m_viewAreaModel;
     bool m_shuttingDown = false;

@@ -60,10 +60,22 @@ QUAVERO_ID (autoScrollType)
 
 //==============================================================================
 // Beats model.
+QUAVERO_ID (Bpm)
+QUAVERO_ID (AvgBpm)
+QUAVERO_ID (audioLength)
+QUAVERO_ID (Snapping)
+QUAVERO_ID (ShowGrid)
 QUAVERO_ID (BeatTimings)
+QUAVERO_ID (BarBeat)
+QUAVERO_ID (time)
+QUAVERO_ID (bar)
+QUAVERO_ID (beat)
 
 //==============================================================================
 // Time signature model.
+QUAVERO_ID (barNumber)
+QUAVERO_ID (addedBar)
+QUAVERO_ID (prevTime)
 
 //==============================================================================
 // Chords model.

@@ -51,4 +51,10 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
     EXPECT_EQ (app.m_notesModel.GetTree().getType().toString(), "Markers");
     EXPECT_THROW (app.m_models.Get<NotesDataModel> ("Notes"), const char*);
     EXPECT_EQ (app.m_models.Get<ViewAreaDataModel> ("ViewArea"), &app.m_viewAreaModel);
+
+    EXPECT_EQ (app.m_models.Get<BeatsDataModel> ("Bars"), &app.m_beatsModel);
+    EXPECT_EQ (app.m_models.Get<TimeSignatureDataModel> ("TimeSignatures"), &app.m_timeSignatureModel);
+    EXPECT_EQ (app.m_timeSignatureModel.GetBeatsDataModel(), &app.m_beatsModel);
+    EXPECT_EQ (app.m_beatsModel.GetTimeSignatureDataModel(), &app.m_timeSignatureModel);
+    EXPECT_THROW (app.m_models.Get<BeatsDataModel> ("Beats"), const char*);
 }
