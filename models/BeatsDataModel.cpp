@@ -567,6 +567,9 @@ void BeatsDataModel::announceAvgBpmAndList (bool notifyTimeSignatures)
 
 void BeatsDataModel::ReadBeatTimingsFromTree (juce::ValueTree tree, bool anchorByBarNumber)
 {
+    if (! tree.isValid())
+        tree = juce::ValueTree (IDs::BeatTimings);
+
     if (m_beatTimingsTree != tree && m_beatTimingsTree.getParent() == m_beatsTree)
         m_beatsTree.removeChild (m_beatTimingsTree, nullptr);
 
