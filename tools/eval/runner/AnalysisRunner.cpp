@@ -1,11 +1,12 @@
 #include "runner/AnalysisRunner.h"
 
 #include "analysis/beats/BeatActivationFeatures.h"
-#include "analysis/beats/DbnBeatTracker.h"
+#include "analysis/beats/BarDetectorJob.h"
+#include "analysis/beats/BeatModel.h"
 #include "analysis/chords/TuningEstimator.h"
 
+#include <BinaryData.h>
 #include <nlohmann/json.hpp>
-#include <xtensor/xadapt.hpp>
 
 #include <ctime>
 #include <stdexcept>
@@ -47,36 +48,41 @@ bool AnalysisRunner::analyseTuning (const juce::File& folder, juce::String& erro
 
 bool AnalysisRunner::setBeatModel (const juce::File& modelFile, juce::String& error)
 {
-    auto session = std::make_unique<BeatModelSession>();
-    if (! session->load (modelFile, error))
+    juce::MemoryBlock bytes;
+    if (! modelFile.loadFileAsData (bytes) || bytes.getSize() == 0)
+    {
+        error = "cannot read the beat model " + modelFile.getFullPathName();
         return false;
-    m_beatModel = std::move (session);
+    }
+    BeatModel::getInstance().useModelData (std::move (bytes));
+    m_hasBeatModel = true;
     return true;
 }
 
 bool AnalysisRunner::analyseBeats (const juce::File& folder, juce::String& error)
 {
-    // Without a model only the first stage runs, for its speed.
-    if (m_beatModel == nullptr)
+    // Without a model (none given, none built in yet) only the first stage runs, for its speed.
+    int builtInSize = 0;
+    if (! m_hasBeatModel && BinaryData::getNamedResource (BeatModel::builtInResourceName, builtInSize) == nullptr)
         return computeBeatFeatures (error);
 
-    std::vector<double> beats;
-    bool ok = true;
-    const auto seconds = cpuSecondsOf ([&] {
-        ok = computeBeatFeatures (error);
-        std::vector<float> activations;
-        ok = ok && m_beatModel->activations (*m_beatFeatures, activations, error);
-        if (ok)
-        {
-            static const DbnBeatTracker tracker;
-            xt::xtensor<float, 1> sequence = xt::adapt (activations, { activations.size() });
-            tracker.Process (sequence, beats);
-        }
-    });
-    if (! ok)
+    // Loading the model is once per program run, not part of a song's analysis.
+    auto& model = BeatModel::getInstance();
+    if (model.LoadModel() == nullptr)
+    {
+        error = "the beat model cannot be loaded";
         return false;
-    m_cpuSeconds.erase ("beat features");
-    addTiming ("beats", seconds);
+    }
+    std::vector<double> beats;
+    bool ok = false;
+    // The model runs on ONNX Runtime's own threads: all of the process's threads are charged.
+    addTiming ("beats", cpuSecondsOf ([&] { ok = BarDetectorJob::detectBeats (m_audio.samples(), model, beats); },
+                                      CpuClock::process));
+    if (! ok)
+    {
+        error = "beat detection failed";
+        return false;
+    }
 
     juce::String text;
     for (auto time : beats)
@@ -123,12 +129,13 @@ bool AnalysisRunner::dumpBeatFeatures (const juce::File& file, juce::String& err
     return true;
 }
 
-double AnalysisRunner::cpuSecondsOf (const std::function<void()>& work)
+double AnalysisRunner::cpuSecondsOf (const std::function<void()>& work, CpuClock clock)
 {
+    const auto id = clock == CpuClock::process ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID;
     timespec start {}, end {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &start);
+    clock_gettime (id, &start);
     work();
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &end);
+    clock_gettime (id, &end);
     return (double) (end.tv_sec - start.tv_sec) + (double) (end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 

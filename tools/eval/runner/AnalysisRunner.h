@@ -2,7 +2,6 @@
 
 #include "analysis/Block2d.h"
 #include "runner/AnalysisAudio.h"
-#include "runner/BeatModelSession.h"
 
 #include <functional>
 #include <map>
@@ -11,8 +10,9 @@
 
 /** Runs the project's analyses on one song's analysis copy and writes their results.
 
-    Each analysis is timed in process CPU seconds (all threads), so analyses that spread over
-    worker threads are charged in full. Results go into one folder per song, in the files the
+    Each analysis is timed in CPU seconds: of the calling thread for the single-threaded ones,
+    so that idle worker threads elsewhere in the process (ONNX Runtime's) are not charged to
+    them, and of the whole process for those that spread over threads. Results go into one folder per song, in the files the
     kit's scorer reads: tuning.txt (cents), beats.txt, chords.lab, key.txt, sections.lab, and
     timing.json with the CPU seconds of each step. */
 class AnalysisRunner
@@ -23,7 +23,7 @@ public:
     /** Records the CPU time spent making the analysis copy, for the timing file. */
     void addTiming (const std::string& step, double cpuSeconds);
 
-    /** Beats are analysed with this model (an ONNX file) from now on. */
+    /** Beats are analysed with this model (an ONNX file) in place of the built-in one. */
     bool setBeatModel (const juce::File& modelFile, juce::String& error);
 
     /** Runs every analysis the project has and writes the results into the folder. */
@@ -33,8 +33,16 @@ public:
         endian here), T rows of 81 columns, row t at t / 86.1328125 seconds. */
     bool dumpBeatFeatures (const juce::File& file, juce::String& error);
 
-    /** The CPU seconds (all threads of this process) that a call takes. */
-    static double cpuSecondsOf (const std::function<void()>& work);
+    /** Whose CPU time a measurement counts: the calling thread's, or every thread's of the
+        process (for work spread over threads that this one waits for). */
+    enum class CpuClock
+    {
+        thread,
+        process
+    };
+
+    /** The CPU seconds that a call takes. */
+    static double cpuSecondsOf (const std::function<void()>& work, CpuClock clock = CpuClock::thread);
 
 private:
     bool analyseTuning (const juce::File& folder, juce::String& error);
@@ -46,5 +54,5 @@ private:
     const AnalysisAudio& m_audio;
     std::map<std::string, double> m_cpuSeconds;
     std::shared_ptr<Block2d<float>> m_beatFeatures;
-    std::unique_ptr<BeatModelSession> m_beatModel;
+    bool m_hasBeatModel = false;
 };
