@@ -114,6 +114,10 @@ bool MP3ReaderFast::open()
     mpg123_format_none (decoder);
     mpg123_format (decoder, rate, channels, MPG123_ENC_SIGNED_16);
 
+    // Once the stream is known to be MPEG audio, a damaged stretch is skipped however long it is, rather
+    // than ending the song there. (Before, the default limit is what rejects data that is not MPEG.)
+    mpg123_param (decoder, MPG123_RESYNC_LIMIT, -1, 0.0);
+
     sampleRate = (double) rate;
     numChannels = (unsigned int) channels;
     decoded.resize ((size_t) channels * framesPerStep);

@@ -295,6 +295,61 @@ TEST_F (AudioFileLoaderTest, LongFilesAreReadThroughACompleteMemoryMap)
     EXPECT_EQ (dynamic_cast<juce::MemoryMappedAudioFormatReader*> (streamReader.get()), nullptr);
 }
 
+namespace
+{
+/** A format whose long files cannot be mapped: its memory-mapped reader always fails to map. */
+struct UnmappableFormat : juce::AudioFormat
+{
+    struct FailingMap : juce::MemoryMappedAudioFormatReader
+    {
+        FailingMap (const juce::File& mappedFile, const juce::AudioFormatReader& details)
+            : juce::MemoryMappedAudioFormatReader (mappedFile, details, 0, details.lengthInSamples * 2, 2) {}
+
+        bool mapSectionOfFile (juce::Range<juce::int64>) override { return false; }
+        bool readSamples (int* const*, int, int, juce::int64, int) override { return false; }
+        void getSample (juce::int64, float*) const noexcept override {}
+    };
+
+    UnmappableFormat() : juce::AudioFormat ("Unmappable file", ".unmappable") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 1 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
+    bool canDoStereo() override { return false; }
+    bool canDoMono() override { return true; }
+
+    // One sample per second for 10,000 seconds: long enough to be mapped.
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool) override
+    {
+        delete stream;
+        return new audiotest::SyntheticReader (1.0, 1, 10000);
+    }
+
+    juce::MemoryMappedAudioFormatReader* createMemoryMappedReader (const juce::File& file) override
+    {
+        ++mapsMade;
+        return new FailingMap (file, audiotest::SyntheticReader (1.0, 1, 10000));
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override { return nullptr; }
+    using juce::AudioFormat::createWriterFor;
+
+    int mapsMade = 0;
+};
+} // namespace
+
+TEST_F (AudioFileLoaderTest, ALongFileThatCannotBeMappedKeepsItsStreamReader)
+{
+    auto* format = new UnmappableFormat();
+    app.m_audioEngine->getFormatManager().registerFormat (format, false);
+    const auto file = folder().getChildFile ("long.unmappable");
+    file.replaceWithText ("samples");
+
+    const auto reader = AudioFileLoader::CreateReaderFor (file, 44100.0);
+    EXPECT_EQ (format->mapsMade, 1);
+    EXPECT_NE (dynamic_cast<audiotest::SyntheticReader*> (reader.get()), nullptr);
+}
+
 TEST_F (AudioFileLoaderTest, MP3FilesGoToTheFastReaderWhateverTheCase)
 {
     const auto dir = folder();
@@ -312,4 +367,22 @@ TEST_F (AudioFileLoaderTest, MP3FilesGoToTheFastReaderWhateverTheCase)
     const auto& r = waitForEnd();
     ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished);
     EXPECT_EQ (r.list.back().count, 88200); // gapless: exactly the encoded samples
+}
+
+TEST_F (AudioFileLoaderTest, MonoMP3At48kHzLoadsAsOneConvertedChannel)
+{
+    const auto file = audiotest::writeToneMp3 (folder().getChildFile ("mono48.mp3"), 2.0, 48000.0, 1);
+    const auto reader = AudioFileLoader::CreateReaderFor (file, 44100.0);
+    ASSERT_NE (dynamic_cast<MP3ReaderFast*> (reader.get()), nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 96000);
+
+    load (file);
+    const auto& r = waitForEnd();
+    ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished);
+    EXPECT_EQ (r.list.back().count, 88200);
+
+    const auto& audio = r.list.back().buffer->audio;
+    ASSERT_EQ (audio.getNumChannels(), 1);
+    for (int i = 2000; i < 86000; ++i)
+        ASSERT_NEAR (audio.getSample (0, i), toneSample (0, i, 44100.0), 0.05) << i;
 }

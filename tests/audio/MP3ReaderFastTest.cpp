@@ -204,3 +204,21 @@ TEST_F (MP3ReaderFastTest, ATruncatedFileGivesWhatItHolds)
     const auto audio = readAll (*reader, 2, length, 32768);
     EXPECT_GT (audio.getMagnitude (0, length - 1000, 1000), 0.2f);
 }
+
+TEST_F (MP3ReaderFastTest, ADamagedStretchIsSkippedAndTheRestKept)
+{
+    juce::MemoryBlock data;
+    stereo->loadFileAsData (data);
+    juce::Random random (1);
+    for (auto i = data.getSize() / 3; i < data.getSize() / 3 + 3000; ++i)
+        data[i] = (char) random.nextInt (256);
+
+    bool deleted = false;
+    const auto reader = MP3ReaderFast::create (new WatchedStream (data, deleted), true);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_GT (reader->lengthInSamples, 132300 - 10000); // only the damaged frames are lost
+
+    const auto length = (int) reader->lengthInSamples;
+    const auto audio = readAll (*reader, 2, length, 32768);
+    EXPECT_GT (audio.getMagnitude (1, length - 1000, 1000), 0.2f);
+}
