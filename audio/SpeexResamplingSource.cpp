@@ -15,23 +15,29 @@ SpeexResamplingSource::SpeexResamplingSource (juce::AudioSource* source, bool de
                                               double inputSampleRate, double outputSampleRate)
     : input (source, deleteInputWhenDeleted),
       numChannels (juce::jmax (1, channels)),
+      inputRate (inputSampleRate),
+      outputRate (outputSampleRate),
       ratio (inputSampleRate / outputSampleRate)
 {
     jassert (inputSampleRate > 0 && outputSampleRate > 0);
-
-    int error = 0;
-    resampler = speex_resampler_init ((spx_uint32_t) numChannels, (spx_uint32_t) inputSampleRate,
-                                      (spx_uint32_t) outputSampleRate, resamplerQuality, &error);
-    jassert (resampler != nullptr);
-
-    if (resampler != nullptr)
-        speex_resampler_skip_zeros (resampler);
+    createResampler();
 }
 
 SpeexResamplingSource::~SpeexResamplingSource()
 {
     if (resampler != nullptr)
         speex_resampler_destroy (resampler);
+}
+
+void SpeexResamplingSource::createResampler()
+{
+    int error = 0;
+    resampler = speex_resampler_init ((spx_uint32_t) numChannels, (spx_uint32_t) inputRate,
+                                      (spx_uint32_t) outputRate, resamplerQuality, &error);
+    jassert (resampler != nullptr);
+
+    if (resampler != nullptr)
+        speex_resampler_skip_zeros (resampler);
 }
 
 int SpeexResamplingSource::inputSamplesFor (int outputSamples) const noexcept
@@ -46,6 +52,15 @@ int SpeexResamplingSource::inputLatency() const noexcept
 
 void SpeexResamplingSource::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
+    // Resetting the memory also forgets the skipped zeros, so they are skipped again.
+    if (resampler == nullptr)
+        createResampler();
+    else
+    {
+        speex_resampler_reset_mem (resampler);
+        speex_resampler_skip_zeros (resampler);
+    }
+
     const auto inputBlock = inputSamplesFor (samplesPerBlockExpected);
     input->prepareToPlay (inputBlock, sampleRate * ratio);
 
@@ -53,12 +68,6 @@ void SpeexResamplingSource::prepareToPlay (int samplesPerBlockExpected, double s
     inputBuffer.clear();
     discarded.setSize (1, samplesPerBlockExpected);
     buffered = 0;
-
-    if (resampler != nullptr)
-    {
-        speex_resampler_reset_mem (resampler);
-        speex_resampler_skip_zeros (resampler);
-    }
 }
 
 void SpeexResamplingSource::releaseResources()
@@ -89,6 +98,9 @@ void SpeexResamplingSource::getNextAudioBlock (const juce::AudioSourceChannelInf
         inputBuffer.setSize (numChannels, inputSamplesFor (n) + inputLatency() + spareInputSamples, true);
 
     const auto channels = juce::jmin (request.buffer->getNumChannels(), numChannels);
+
+    for (int ch = channels; ch < request.buffer->getNumChannels(); ++ch)
+        request.buffer->clear (ch, request.startSample, n);
 
     if (channels < numChannels && discarded.getNumSamples() < n)
         discarded.setSize (1, n);

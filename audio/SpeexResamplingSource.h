@@ -27,12 +27,13 @@ public:
     double getRatio() const noexcept { return ratio; }
 
 private:
+    void createResampler();
     int inputSamplesFor (int outputSamples) const noexcept;
     int inputLatency() const noexcept;
 
     juce::OptionalScopedPointer<juce::AudioSource> input;
     const int numChannels;
-    const double ratio;
+    const double inputRate, outputRate, ratio;
     SpeexResamplerState_* resampler = nullptr;
     juce::AudioBuffer<float> inputBuffer;
     juce::AudioBuffer<float> discarded; // output of channels the request has no room for

@@ -70,3 +70,23 @@ TEST (SpeexResamplingSource, ARequestWithFewerChannelsGetsTheFirstOnes)
     for (int i = 0; i < 5000; ++i)
         ASSERT_EQ (first.getSample (0, i), both.getSample (0, i)) << i;
 }
+
+TEST (SpeexResamplingSource, PreparedAgainAfterReleaseItStartsAfresh)
+{
+    SpeexResamplingSource source (new ToneSource (48000.0, 2), true, 2, 48000.0, 44100.0);
+    juce::AudioBuffer<float> out (3, 4000);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        source.prepareToPlay (4000, 44100.0);
+        out.setSample (2, 10, 9.0f);
+        source.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, 4000));
+        source.releaseResources();
+
+        const auto fresh = convert (4000, { 4000 });
+        for (int i = 0; i < 4000; ++i)
+            ASSERT_EQ (out.getSample (1, i), fresh.getSample (1, i)) << round << ", " << i;
+
+        EXPECT_EQ (out.getMagnitude (2, 0, 4000), 0.0f); // a channel the source does not have is silent
+    }
+}
