@@ -4,7 +4,9 @@
 1. Rendered audio: every written beat on which a drum starts a note, after a short gap, has
    an onset in the drum stem's audio within 5 ms. Drums give sharp onsets that can be timed to
    a fraction of a millisecond; the other parts are placed by the same code.
-2. MIDI: read back from the written file with its own tempo map, the notes of the harmony parts
+2. Scoring: the ground truth scored as if it were a result scores perfectly, so the scorer
+   reads every file the generator writes.
+3. MIDI: read back from the written file with its own tempo map, the notes of the harmony parts
    inside every chord of chords.lab are tones of that chord, together they sound all of its
    tones, and the lowest note at the chord's start is the chord's bass.
 Exits non-zero on any failure.
@@ -19,6 +21,7 @@ import mido
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import score  # noqa: E402
 import songgen  # noqa: E402
 
 ONSET_TOLERANCE = 0.005
@@ -129,6 +132,21 @@ def check_chords(folder):
     return problems
 
 
+def check_self_scoring(folder):
+    """Returns the scores that are not perfect when the truth is scored against itself."""
+    imperfect = []
+    for name, truth_file, _, scorer, columns, _ in score.ANALYSES:
+        path = os.path.join(folder, truth_file)
+        result = scorer(path, path)
+        for column in columns:
+            value = result.get(column)
+            if isinstance(value, float) and column not in ("ref", "est", "ref BPM", "est BPM"):
+                perfect = 0.0 if column == "error cents" else 1.0
+                if abs(value - perfect) > 1e-9:
+                    imperfect.append(f"{name} {column} {value:.4f}")
+    return imperfect
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seeds", type=int, nargs="*", default=SEEDS)
@@ -155,6 +173,10 @@ def main():
             print(f"seed {seed}: no on-beat drum onset found")
             failed = True
         print(f"seed {seed}: chords {'match the notes' if not problems else 'WRONG'}")
+        imperfect = check_self_scoring(folder)
+        print(f"seed {seed}: the truth scores " + ("perfectly" if not imperfect else
+                                                     "imperfectly: " + ", ".join(imperfect)))
+        failed = failed or bool(imperfect)
         for p in problems[:10]:
             print("   ", p)
         failed = failed or bool(problems)
