@@ -329,6 +329,32 @@ TEST (DspProcessor, MetersAndClipCount)
     }
 }
 
+TEST (DspProcessor, SongAndMetronomeFollowTheOutputRoutingWithinTheRequestedRange)
+{
+    Rig rig (3);
+    auto& deviceManager = rig.engine.getDeviceManager();
+    deviceManager.mainOutputChannels = 0b0101;
+    deviceManager.metronomeOutputChannels = 0b0010;
+    deviceManager.UpdateOutputIndices();
+    rig.processor.prepareToPlay (blockSize, rate);
+    rig.metronome.level = 0.25f;
+    rig.play();
+
+    juce::AudioBuffer<float> device (3, blockSize + 100);
+    for (int b = 0; b < 8; ++b)
+    {
+        device.clear();
+        device.setSample (1, 99, 0.7f);
+        rig.processor.getNextAudioBlock (juce::AudioSourceChannelInfo (&device, 100, blockSize));
+    }
+
+    EXPECT_EQ (device.getSample (1, 99), 0.7f) << "nothing before the requested start is touched";
+    EXPECT_TRUE (allEqual (device, 1, 100, blockSize + 100, 0.25f)) << "the metronome alone on its own output";
+    EXPECT_GT (device.getMagnitude (0, 100, blockSize), 0.3f);
+    EXPECT_GT (device.getMagnitude (2, 100, blockSize), 0.15f);
+    EXPECT_EQ (device.getMagnitude (0, 0, 100), 0.0f);
+}
+
 //==============================================================================
 TEST (DspProcessor, SpeedMovesThroughTheSongFasterAndPitchRaisesTheTone)
 {
