@@ -108,9 +108,9 @@ ANALYSES = [
 ]
 
 
-def song_duration(truth_folder):
+def song_info(truth_folder):
     with open(os.path.join(truth_folder, "song.json")) as f:
-        return float(json.load(f)["duration"])
+        return json.load(f)
 
 
 def format_cell(value):
@@ -121,12 +121,24 @@ def format_cell(value):
     return f"{value:12.3f}"
 
 
-def table(title, columns, rows, means):
+def table(title, columns, rows, groups):
     lines = [title, f"{'song':<24}" + "".join(f"{c:>12}" for c in columns)]
     for name, scores in rows:
         lines.append(f"{name:<24}" + "".join(format_cell(scores.get(c)) for c in columns))
-    lines.append(f"{'mean':<24}" + "".join(format_cell(means.get(c)) for c in columns))
+    for label, means in groups.items():
+        lines.append(f"{label:<24}" + "".join(format_cell(means.get(c)) for c in columns))
     return "\n".join(lines)
+
+
+def means_of(rows, weights, columns):
+    means = {"songs": len(rows)}
+    for c in columns:
+        if c in ("ref", "est", "ref BPM", "est BPM"):
+            continue
+        values = [(r.get(c), w) for (_, r), w in zip(rows, weights) if isinstance(r.get(c), float)]
+        if values:
+            means[c] = float(np.average([v for v, _ in values], weights=[w for _, w in values]))
+    return means
 
 
 def score_all(truth_root, estimates_root, songs):
@@ -134,8 +146,9 @@ def score_all(truth_root, estimates_root, songs):
     cpu, audio = {}, 0.0
     for song in songs:
         truth, found = os.path.join(truth_root, song), os.path.join(estimates_root, song)
-        duration = song_duration(truth)
-        entry = {"duration": duration}
+        info = song_info(truth)
+        duration = float(info["duration"])
+        entry = {"duration": duration, "drums": "drums" in info["roles"]}
         timing_path = os.path.join(found, "timing.json")
         if os.path.exists(timing_path):
             with open(timing_path) as f:
@@ -158,15 +171,17 @@ def score_all(truth_root, estimates_root, songs):
             continue
         weights = [report["songs"][s]["duration"] if combine == "duration" else 1.0
                    for s, _ in rows]
-        means = {"songs": len(rows)}
-        for c in columns:
-            values = [(r.get(c), w) for (_, r), w in zip(rows, weights)
-                      if isinstance(r.get(c), float) and c not in ("ref", "est", "ref BPM",
-                                                                   "est BPM")]
-            if values:
-                means[c] = float(np.average([v for v, _ in values], weights=[w for _, w in values]))
-        report["means"][name] = means
-        tables.append(table(f"== {name} ({len(rows)} songs)", columns, rows, means))
+        groups = {"mean": means_of(rows, weights, columns)}
+        report["means"][name] = groups["mean"]
+        if name == "beats":
+            # Songs without drums are the hard case for beat tracking: shown apart.
+            for label, drums in (("mean with drums", True), ("mean without drums", False)):
+                chosen = [i for i, (s, _) in enumerate(rows) if report["songs"][s]["drums"] == drums]
+                if chosen:
+                    groups[label] = means_of([rows[i] for i in chosen],
+                                             [weights[i] for i in chosen], columns)
+                    report["means"][f"beats {label[5:]}"] = groups[label]
+        tables.append(table(f"== {name} ({len(rows)} songs)", columns, rows, groups))
     for analysis, seconds in sorted(cpu.items()):
         report["speed"][analysis] = {"cpu_seconds": seconds, "audio_seconds": audio,
                                      "audio_seconds_per_cpu_second": audio / seconds
@@ -175,14 +190,14 @@ def score_all(truth_root, estimates_root, songs):
 
 
 def summary(report):
-    lines = ["== summary", f"{'analysis':<10}{'songs':>7}  scores (means)"]
+    lines = ["== summary", f"{'analysis':<22}{'songs':>6}  scores (means)"]
     for name, means in report["means"].items():
         text = "  ".join(f"{k} {v:.3f}" for k, v in means.items() if k != "songs")
-        lines.append(f"{name:<10}{means['songs']:>7}  {text}")
-    lines.append(f"{'speed':<10}{'':>7}  seconds of audio per CPU second")
+        lines.append(f"{name:<22}{means['songs']:>6}  {text}")
+    lines.append(f"{'speed':<28}  seconds of audio per CPU second")
     for analysis, speed in report["speed"].items():
         value = speed["audio_seconds_per_cpu_second"]
-        lines.append(f"{'':<17}  {analysis:<14} " + (f"{value:10.1f}" if value else "         -")
+        lines.append(f"{'':<28}  {analysis:<14} " + (f"{value:10.1f}" if value else "         -")
                      + f"   ({speed['cpu_seconds']:.2f} CPU s for {speed['audio_seconds']:.0f} s)")
     return "\n".join(lines)
 

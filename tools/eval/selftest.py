@@ -25,8 +25,8 @@ import score  # noqa: E402
 import songgen  # noqa: E402
 
 ONSET_TOLERANCE = 0.005
-# Seeds with drums, across meters and tempo modes (4/4 swung and gradual, 6/8 stepped, 4/4 at
-# 211 BPM, 2/4 gradual, 3/4 swung and gradual).
+# Seeds with drums, across meters and tempo modes (4/4 swung with rubato, 6/8 stepped, 4/4 at
+# 211 BPM, 2/4 with rubato, 3/4 swung and gradual).
 SEEDS = [2, 5, 8, 13, 7]
 
 

@@ -107,7 +107,7 @@ class Planner:
         meter = self.pick([m for m, _ in METERS], [w for _, w in METERS])
         low, high = TEMPO_RANGE[meter]
         bpm = float(np.exp(r.uniform(np.log(low), np.log(high))))
-        tempo_mode = self.pick(["steady", "stepped", "gradual"], [0.5, 0.25, 0.25])
+        tempo_mode = self.pick(["steady", "stepped", "gradual", "rubato"], [0.4, 0.2, 0.2, 0.2])
         song = {
             "seed": self.seed, "split": split_of(self.seed),
             "meter": f"{meter[0]}/{meter[1]}", "bpm": round(bpm, 3), "tempo_mode": tempo_mode,
@@ -124,6 +124,10 @@ class Planner:
         song["roles"] = self.pick_roles()
         song["programs"] = {role: int(self.pick(PROGRAMS[role])) for role in song["roles"]
                             if role != "drums"}
+        # The balance of the mix differs from song to song (MIDI volume, about ±4 dB).
+        song["volumes"] = {
+            role: int(np.clip(ROLE_VOLUME.get(role, 90) + r.integers(-25, 26), 40, 127))
+            for role in song["roles"]}
         song["form"] = self.pick(FORMS)
         song["sections"] = self.section_material(song, meter)
         self.fit_length(song, meter, bpm)
@@ -298,6 +302,13 @@ class Song:
             for start, _, kind in self.sections[1:]:
                 factor = {"chorus": 1.06, "bridge": 0.9, "outro": 0.95}.get(kind, 1.0)
                 self.tempo.append((start, micros(bpm * factor)))
+        elif mode == "rubato":
+            # A player's push and pull: a smooth random drift of a few percent, beat by beat.
+            self.tempo = [(0, micros(bpm))]
+            drift = 0.0
+            for tick in range(self.lead_in, self.end_tick, self.beat_ticks):
+                drift = float(np.clip(0.85 * drift + self.rng.normal(0, 0.012), -0.06, 0.06))
+                self.tempo.append((tick, micros(bpm * (1 + drift))))
         else:
             target = bpm * float(self.rng.choice([0.8, 0.88, 1.12, 1.25]))
             self.tempo = [(0, micros(bpm))]
@@ -551,7 +562,7 @@ class Song:
                                                program=plan["programs"][role])))
                 events.append((0, mido.Message("pitchwheel", channel=channel, pitch=bend - 8192)))
             events.append((0, mido.Message("control_change", channel=channel, control=7,
-                                           value=ROLE_VOLUME.get(role, 90))))
+                                           value=plan["volumes"][role])))
             events.append((0, mido.Message("control_change", channel=channel, control=91,
                                            value=plan["reverb"])))
             events.append((0, mido.Message("control_change", channel=channel, control=93,
@@ -688,7 +699,7 @@ class Synth:
             if role != "drums":
                 events.append((0, 0, "program_change", (channel, plan["programs"][role])))
                 events.append((0, 0, "pitch_bend", (channel, bend)))
-            for control, value in ((7, ROLE_VOLUME.get(role, 90)), (91, plan["reverb"]), (93, 0)):
+            for control, value in ((7, plan["volumes"][role]), (91, plan["reverb"]), (93, 0)):
                 events.append((0, 0, "cc", (channel, control, value)))
             for start, end, pitch, velocity in song.notes[role]:
                 events.append((song.sample(end), 1, "noteoff", (channel, pitch)))
