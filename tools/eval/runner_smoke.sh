@@ -28,6 +28,12 @@ fi
 # 5 s at 11,025 Hz is 430 whole frames of 128 samples, 81 floats each.
 test "$(stat -c %s "$scratch/features.f32")" -eq $((430 * 81 * 4))
 
+"$runner" chroma "$scratch/tone.wav" "$scratch/chroma.f32"
+# Whole frames of 5 bands x 12 pitch classes.
+size=$(stat -c %s "$scratch/chroma.f32")
+test "$size" -gt 0
+test $((size % (60 * 4))) -eq 0
+
 if "$runner" analyse "$scratch/missing.wav" "$scratch/none" 2>/dev/null; then
   echo "a missing file must fail" >&2
   exit 1

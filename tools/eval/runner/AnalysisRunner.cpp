@@ -3,11 +3,14 @@
 #include "analysis/beats/BeatActivationFeatures.h"
 #include "analysis/beats/BarDetectorJob.h"
 #include "analysis/beats/BeatModel.h"
+#include "analysis/chords/ChromaExtractor.h"
 #include "analysis/chords/TuningEstimator.h"
 
 #include <BinaryData.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <stdexcept>
 
@@ -34,16 +37,76 @@ bool AnalysisRunner::analyse (const juce::File& folder, juce::String& error)
 
 bool AnalysisRunner::analyseTuning (const juce::File& folder, juce::String& error)
 {
-    double estimate = TuningEstimator::failedEstimate;
-    addTiming ("tuning", cpuSecondsOf ([&] {
-                   const auto& samples = m_audio.samples();
-                   const std::vector<double> signal (samples.begin(), samples.end());
-                   estimate = estimate_tuning (signal.data(), (int32_t) signal.size(), AnalysisAudio::sampleRate,
-                                               TuningParameters {});
-               }));
-    // Scored is what the program tunes to: an estimate that found nothing means concert pitch.
-    const auto cents = TuningEstimator::referenceFor (estimate).deviation * 100.0;
-    return writeText (folder.getChildFile ("tuning.txt"), juce::String (cents, 2) + "\n", error);
+    addTiming ("tuning", cpuSecondsOf ([this] { estimateTuning(); }));
+    return writeText (folder.getChildFile ("tuning.txt"), juce::String (m_tuning.deviation * 100.0, 2) + "\n", error);
+}
+
+void AnalysisRunner::estimateTuning()
+{
+    const auto& samples = m_audio.samples();
+    const std::vector<double> signal (samples.begin(), samples.end());
+    const auto estimate = estimate_tuning (signal.data(), (int32_t) signal.size(), AnalysisAudio::sampleRate,
+                                           TuningParameters {});
+    // What the program tunes to: an estimate that found nothing means concert pitch.
+    m_tuning = TuningEstimator::referenceFor (estimate);
+}
+
+ChromaParameters AnalysisRunner::chordChromaParameters()
+{
+    // The record of the built-in chord models, without their diagnostic dumps.
+    ChromaParameters p;
+    p.useGivenTuning = 1;
+    p.analysisSampleRate = 11025;
+    p.fftLength = 4096;
+    p.lowFrequencyHz = 100.0;
+    p.highFrequencyHz = 1600.0;
+    p.sampleRate = 11025;
+    p.hop = 1024;
+    p.minFrequency = 32.703197f;
+    p.maxFrequency = 4186.009f;
+    p.binsPerOctave = 60;
+    p.gamma = 1000;
+    p.reservedB = 2;
+    p.reservedC = 1;
+    p.peakThreshold = 1e-4f;
+    p.normalisation = 2;
+    p.bandCount = 5;
+    const double weights[10] { 0.8, 1.0, 1.2, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.0 };
+    std::copy (std::begin (weights), std::end (weights), p.bandWeights);
+    p.reservedE = 1;
+    p.beatMean = 1;
+    p.beatKeepFraction = 1.0f;
+    return p;
+}
+
+bool AnalysisRunner::dumpChroma (const juce::File& file, juce::String& error)
+{
+    // As the chord analysis does: its own tuning estimate, and a shift only past 0.05 semitones.
+    estimateTuning();
+    const auto shift = std::abs (m_tuning.deviation) > 0.05 ? (float) m_tuning.deviation : 0.0f;
+    const auto& samples = m_audio.samples();
+    const std::vector<double> signal (samples.begin(), samples.end());
+    ChromaExtractor extractor;
+    try
+    {
+        extractor.Init (chordChromaParameters(), {}, m_tuning.referenceHz, shift);
+        extractor.ComputeFeatures (signal, "RefName", {}, {}, (float) m_tuning.referenceHz, shift);
+    }
+    catch (const std::exception& e)
+    {
+        error = juce::String ("chroma failed: ") + e.what();
+        return false;
+    }
+
+    // Frame-major: each frame's 12 pitch classes of band 0 (the lowest), then of band 1, ...
+    const auto& bands = extractor.frameBands();
+    const auto frames = bands.empty() ? 0 : bands.front().rows;
+    std::vector<float> data;
+    data.reserve ((size_t) frames * bands.size() * 12);
+    for (int32_t t = 0; t < frames; ++t)
+        for (const auto& band : bands)
+            data.insert (data.end(), band.data.begin() + t * 12, band.data.begin() + (t + 1) * 12);
+    return writeFloats (file, data, error);
 }
 
 bool AnalysisRunner::setBeatModel (const juce::File& modelFile, juce::String& error)
@@ -110,8 +173,12 @@ bool AnalysisRunner::dumpBeatFeatures (const juce::File& file, juce::String& err
 {
     if (! computeBeatFeatures (error))
         return false;
+    return writeFloats (file, m_beatFeatures->data, error);
+}
+
+bool AnalysisRunner::writeFloats (const juce::File& file, const std::vector<float>& data, juce::String& error)
+{
     static_assert (sizeof (float) == 4);
-    const auto& data = m_beatFeatures->data;
     juce::TemporaryFile temporary (file);
     {
         juce::FileOutputStream stream (temporary.getFile());

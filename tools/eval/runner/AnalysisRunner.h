@@ -1,6 +1,8 @@
 #pragma once
 
 #include "analysis/Block2d.h"
+#include "analysis/chords/ChromaParameters.h"
+#include "analysis/chords/TuningEstimator.h"
 #include "runner/AnalysisAudio.h"
 
 #include <functional>
@@ -41,6 +43,14 @@ public:
         process
     };
 
+    /** Writes the chord analysis's frame chroma (its tuning, the built-in models' parameter record)
+        as float32, T rows of bandCount x 12 columns: band 0, the lowest, pitch classes C to B,
+        then band 1 and so on. Rows are hop / sampleRate seconds apart (1024 / 11025 s). */
+    bool dumpChroma (const juce::File& file, juce::String& error);
+
+    /** The built-in chord models' chroma parameter record. */
+    static ChromaParameters chordChromaParameters();
+
     /** The CPU seconds that a call takes. */
     static double cpuSecondsOf (const std::function<void()>& work, CpuClock clock = CpuClock::thread);
 
@@ -48,6 +58,8 @@ private:
     bool analyseTuning (const juce::File& folder, juce::String& error);
     bool analyseBeats (const juce::File& folder, juce::String& error);
     bool computeBeatFeatures (juce::String& error);
+    void estimateTuning();
+    static bool writeFloats (const juce::File& file, const std::vector<float>& data, juce::String& error);
     bool writeTiming (const juce::File& folder, juce::String& error) const;
     static bool writeText (const juce::File& file, const juce::String& text, juce::String& error);
 
@@ -55,4 +67,5 @@ private:
     std::map<std::string, double> m_cpuSeconds;
     std::shared_ptr<Block2d<float>> m_beatFeatures;
     bool m_hasBeatModel = false;
+    TuningEstimator::Reference m_tuning;
 };

@@ -9,7 +9,8 @@ namespace
 {
 constexpr const char* usage =
     "usage: quavero_eval_runner analyse AUDIO_FILE OUT_FOLDER [--beat-model MODEL.onnx]\n"
-    "       quavero_eval_runner features AUDIO_FILE OUT_FILE.f32\n";
+    "       quavero_eval_runner features AUDIO_FILE OUT_FILE.f32\n"
+    "       quavero_eval_runner chroma AUDIO_FILE OUT_FILE.f32\n";
 
 int fail (const juce::String& message)
 {
@@ -23,7 +24,8 @@ int main (int argc, char** argv)
 {
     const juce::String mode (argc > 1 ? argv[1] : "");
     const bool withModel = argc == 6 && juce::String (argv[4]) == "--beat-model";
-    if ((mode != "analyse" && mode != "features") || ! (argc == 4 || (mode == "analyse" && withModel)))
+    if ((mode != "analyse" && mode != "features" && mode != "chroma")
+        || ! (argc == 4 || (mode == "analyse" && withModel)))
     {
         std::cerr << usage;
         return 2;
@@ -44,7 +46,8 @@ int main (int argc, char** argv)
     runner.addTiming ("analysis copy", loadSeconds);
     if (withModel && ! runner.setBeatModel (cwd.getChildFile (juce::String (argv[5])), error))
         return fail (error);
-    const bool done = mode == "analyse" ? runner.analyse (output, error)
-                                        : runner.dumpBeatFeatures (output, error);
+    const bool done = mode == "analyse"    ? runner.analyse (output, error)
+                      : mode == "features" ? runner.dumpBeatFeatures (output, error)
+                                           : runner.dumpChroma (output, error);
     return done ? 0 : fail (error);
 }
