@@ -42,6 +42,7 @@ void TheApp::registerModels()
     m_models.Add ("TimeSignatures", &m_timeSignatureModel);
     m_models.Add ("Markers", &m_notesModel);
     m_models.Add ("ViewArea", &m_viewAreaModel);
+    m_models.Add ("Stems", &m_stemsModel);
 
     // Bar lines and time signatures read each other from the start, before any song is bound.
     auto* beats = m_models.Get<BeatsDataModel> ("Bars");

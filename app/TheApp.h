@@ -6,6 +6,7 @@
 #include "models/NotesDataModel.h"
 #include "models/TimeSignatureDataModel.h"
 #include "models/ViewAreaDataModel.h"
+#include "stems/StemsDataModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,6 +58,7 @@ public:
     BeatsDataModel m_beatsModel;
     NotesDataModel m_notesModel;
     ViewAreaDataModel m_viewAreaModel;
+    StemsDataModel m_stemsModel;
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;

@@ -84,6 +84,12 @@ QUAVERO_ID (prevTime)
 // Sections model.
 
 //==============================================================================
+// Stems model.
+QUAVERO_ID (StemTrack)
+QUAVERO_ID (StemName)
+QUAVERO_ID (StemIgnore)
+
+//==============================================================================
 // Song document and settings: the settings' section trees and their keys.
 QUAVERO_ID (AppSettings)
 QUAVERO_ID (UiState)

@@ -57,4 +57,7 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
     EXPECT_EQ (app.m_timeSignatureModel.GetBeatsDataModel(), &app.m_beatsModel);
     EXPECT_EQ (app.m_beatsModel.GetTimeSignatureDataModel(), &app.m_timeSignatureModel);
     EXPECT_THROW (app.m_models.Get<BeatsDataModel> ("Beats"), const char*);
+
+    EXPECT_EQ (app.m_models.Get<StemsDataModel> ("Stems"), &app.m_stemsModel);
+    EXPECT_EQ (app.m_stemsModel.m_tree.getType().toString(), "Stems");
 }

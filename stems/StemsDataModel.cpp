@@ -1,0 +1,8 @@
+#include "stems/StemsDataModel.h"
+
+#include "models/Identifiers.h"
+
+StemsDataModel::StemsDataModel()
+    : m_tree (IDs::Stems)
+{
+}
