@@ -544,10 +544,14 @@ TEST (DspProcessor, RendersOnAnAudioThreadWhileCommandsArrive)
         EXPECT_TRUE (std::isfinite (rig.processor.getPeakLeft()));
         EXPECT_GE (rig.processor.getNextReadPosition(), -rig.processor.getOutputLatency());
     }
-    testsupport::pumpMessagesUntil ([&] { return rig.processor.getCommandQueue().getNumReady() == 0; });
+    // On a loaded machine the audio thread may lag; let it render a few blocks more before stopping.
+    const auto rendered = testsupport::pumpMessagesUntil ([&]
+    {
+        return rig.processor.getCommandQueue().getNumReady() == 0 && blocks.load() > 10;
+    }, 30000);
     stop = true;
     audio.join();
 
-    EXPECT_GT (blocks.load(), 10);
+    EXPECT_TRUE (rendered) << blocks.load() << " blocks";
     EXPECT_EQ (rig.communicator.getNumWaiting(), 0u);
 }
