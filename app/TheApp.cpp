@@ -5,6 +5,7 @@
 #include "audio/AudioEngine.h"
 #include "document/AppSettings.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
+#include "models/Identifiers.h"
 #include "ui/main/MainWindow.h"
 
 TheApp::TheApp()
@@ -12,7 +13,11 @@ TheApp::TheApp()
 {
 }
 
-TheApp::~TheApp() = default;
+TheApp::~TheApp()
+{
+    // The engine goes before the models, and must not keep the transport among its listeners.
+    m_transportModel.UnregisterFromAudioEngine();
+}
 
 TheApp* TheApp::getApp()
 {
@@ -38,6 +43,8 @@ void TheApp::initialise (const juce::String&)
 void TheApp::registerModels()
 {
     // The order is fixed; models not built yet join the list in their place.
+    m_models.Add ("Transport", &m_transportModel);
+    m_models.Add ("Audio", &m_audioModel);
     m_models.Add ("Bars", &m_beatsModel);
     m_models.Add ("TimeSignatures", &m_timeSignatureModel);
     m_models.Add ("Markers", &m_notesModel);
@@ -48,6 +55,12 @@ void TheApp::registerModels()
     auto* beats = m_models.Get<BeatsDataModel> ("Bars");
     m_timeSignatureModel.SetBeatsDataModel (beats);
     beats->SetTimeSignatureDataModel (&m_timeSignatureModel);
+
+    // The loops are bounded by the bar grid's audio length and snap to it.
+    m_transportModel.SetBeatsDataModel (beats);
+
+    if (m_settings != nullptr)
+        m_transportModel.m_spacebarPlaysFromLast = m_settings->m_appSettings.getProperty (IDs::SpacebarPlaysFromLast, false);
 }
 
 void TheApp::shutdown()

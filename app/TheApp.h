@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/DataModelStore.h"
+#include "audio/AudioDataModel.h"
 #include "models/BeatsDataModel.h"
 #include "models/MarkerLabelSets.h"
 #include "models/NotesDataModel.h"
 #include "models/TimeSignatureDataModel.h"
+#include "models/TransportModel.h"
 #include "models/ViewAreaDataModel.h"
 #include "stems/StemsDataModel.h"
 
@@ -54,6 +56,8 @@ public:
     // declared before the main window so that they outlive every component that listens to them.
     MarkerLabelSets m_labelSets;
     DataModelStore m_models;
+    TransportModel m_transportModel;
+    AudioDataModel m_audioModel;
     TimeSignatureDataModel m_timeSignatureModel; // before the beats model, which leaves its listeners
     BeatsDataModel m_beatsModel;
     NotesDataModel m_notesModel;

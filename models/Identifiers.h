@@ -50,13 +50,32 @@ QUAVERO_ID (markerColor)
 
 //==============================================================================
 // Transport model.
+QUAVERO_ID (playheadTime)
+QUAVERO_ID (playheadJumpedToTime)
+QUAVERO_ID (lastPlayheadStartTime)
+QUAVERO_ID (selectedRange)
+QUAVERO_ID (playState)
+QUAVERO_ID (loopRegion)
+QUAVERO_ID (loopInnerRegion)
+QUAVERO_ID (isLooping)
+QUAVERO_ID (LooperCurrentLoop)
+QUAVERO_ID (LooperNumRepeats)
+QUAVERO_ID (loopMode)
+QUAVERO_ID (LooperBeatsToMove)
+QUAVERO_ID (LooperPercentOfLoop)
 
 //==============================================================================
 // Sound settings model.
 
 //==============================================================================
 // View area model.
+QUAVERO_ID (totalRange)
+QUAVERO_ID (visibleRange)
 QUAVERO_ID (autoScrollType)
+QUAVERO_ID (zoomRefPoint)
+QUAVERO_ID (jumpScrollZone)
+QUAVERO_ID (playheadConstant)
+QUAVERO_ID (mouseWheelAction)
 
 //==============================================================================
 // Beats model.
@@ -112,6 +131,7 @@ QUAVERO_ID (UseOpenGL)
 QUAVERO_ID (MidiExpOptions)
 QUAVERO_ID (UseGpu)
 QUAVERO_ID (ChordNotationFormat)
+QUAVERO_ID (SpacebarPlaysFromLast)
 
 // Label-colour schemes ("MarkerLabelSets") and colour themes ("ColorTheme").
 QUAVERO_ID (TimeSigLabelSet)

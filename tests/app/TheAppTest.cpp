@@ -60,4 +60,8 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
 
     EXPECT_EQ (app.m_models.Get<StemsDataModel> ("Stems"), &app.m_stemsModel);
     EXPECT_EQ (app.m_stemsModel.m_tree.getType().toString(), "Stems");
+
+    EXPECT_EQ (app.m_models.Get<TransportModel> ("Transport"), &app.m_transportModel);
+    EXPECT_EQ (app.m_transportModel.GetBeatsDataModel(), &app.m_beatsModel);
+    EXPECT_EQ (app.m_models.Get<AudioDataModel> ("Audio"), &app.m_audioModel);
 }
