@@ -45,17 +45,20 @@ void TheApp::registerModels()
     // The order is fixed; models not built yet join the list in their place.
     m_models.Add ("Transport", &m_transportModel);
     m_models.Add ("Audio", &m_audioModel);
+    m_models.Add ("AudioThumbnail", &m_audioThumbnailModel);
     m_models.Add ("Bars", &m_beatsModel);
     m_models.Add ("TimeSignatures", &m_timeSignatureModel);
     m_models.Add ("Markers", &m_notesModel);
     m_models.Add ("ViewArea", &m_viewAreaModel);
     m_models.Add ("Stems", &m_stemsModel);
 
+    if (m_audioModel.thumbnailModel == nullptr)
+        m_audioModel.thumbnailModel = m_models.Get<AudioThumbnailDataModel> ("AudioThumbnail");
+
     // Bar lines and time signatures read each other from the start, before any song is bound.
     auto* beats = m_models.Get<BeatsDataModel> ("Bars");
     m_timeSignatureModel.SetBeatsDataModel (beats);
     beats->SetTimeSignatureDataModel (&m_timeSignatureModel);
-    beats->SetPromptService (&m_prompts);
 
     // The loops are bounded by the bar grid's audio length and snap to it.
     m_transportModel.SetBeatsDataModel (beats);

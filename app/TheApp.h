@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/DataModelStore.h"
-#include "app/JucePromptService.h"
 #include "audio/AudioDataModel.h"
+#include "models/AudioThumbnailDataModel.h"
 #include "models/BeatsDataModel.h"
+#include "models/Identifiers.h"
 #include "models/MarkerLabelSets.h"
 #include "models/NotesDataModel.h"
 #include "models/TimeSignatureDataModel.h"
@@ -56,10 +57,10 @@ public:
     // Read directly by the rest of the program through getApp(). The registry and the models are
     // declared before the main window so that they outlive every component that listens to them.
     MarkerLabelSets m_labelSets;
-    JucePromptService m_prompts; // the questions that models and commands ask the user
     DataModelStore m_models;
     TransportModel m_transportModel;
-    AudioDataModel m_audioModel;
+    AudioThumbnailDataModel m_audioThumbnailModel { juce::ValueTree (IDs::AudioThumbnails) };
+    AudioDataModel m_audioModel; // after the thumbnail model it publishes to
     TimeSignatureDataModel m_timeSignatureModel; // before the beats model, which leaves its listeners
     BeatsDataModel m_beatsModel;
     NotesDataModel m_notesModel;

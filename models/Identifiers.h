@@ -152,6 +152,11 @@ QUAVERO_ID (MarkerColorSchemeName)
 
 //==============================================================================
 // Audio, stems and the other song-level models.
+QUAVERO_ID (sampleRate)
+QUAVERO_ID (audioFilename)
+QUAVERO_ID (largeThumnail) // spelled so in stored trees
+QUAVERO_ID (smallThumbnail)
+QUAVERO_ID (stemsThumbnail)
 
 //==============================================================================
 // User interface state.

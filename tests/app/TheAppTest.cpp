@@ -64,4 +64,7 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
     EXPECT_EQ (app.m_models.Get<TransportModel> ("Transport"), &app.m_transportModel);
     EXPECT_EQ (app.m_transportModel.GetBeatsDataModel(), &app.m_beatsModel);
     EXPECT_EQ (app.m_models.Get<AudioDataModel> ("Audio"), &app.m_audioModel);
+    EXPECT_EQ (app.m_models.Get<AudioThumbnailDataModel> ("AudioThumbnail"), &app.m_audioThumbnailModel);
+    EXPECT_EQ (app.m_audioModel.thumbnailModel, &app.m_audioThumbnailModel);
+    EXPECT_EQ (app.m_audioThumbnailModel.GetTree().getType().toString(), "AudioThumbnails");
 }

@@ -16,6 +16,25 @@ inline float toneSample (int ch, juce::int64 i, double sampleRate)
     return 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * (440.0 + 330.0 * ch) * (double) i / sampleRate);
 }
 
+/** A 32-bit float WAV file of the buffer's samples. */
+inline juce::File writeBufferWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        new juce::FileOutputStream (file), sampleRate, (unsigned) buffer.getNumChannels(), 32, {}, 0));
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+/** A WAV file of silence. */
+inline juce::File writeSilentWav (const juce::File& file, int numSamples, int channels, double sampleRate = 44100.0)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    buffer.clear();
+    return writeBufferWav (file, buffer, sampleRate);
+}
+
 /** A WAV file of the test signal (32-bit float unless bits says otherwise). */
 inline juce::File writeToneWav (const juce::File& file, int numSamples, double sampleRate, int channels, int bits = 32)
 {
