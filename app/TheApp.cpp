@@ -59,6 +59,7 @@ void TheApp::registerModels()
     auto* beats = m_models.Get<BeatsDataModel> ("Bars");
     m_timeSignatureModel.SetBeatsDataModel (beats);
     beats->SetTimeSignatureDataModel (&m_timeSignatureModel);
+    beats->SetPromptService (&m_prompts);
 
     // The loops are bounded by the bar grid's audio length and snap to it.
     m_transportModel.SetBeatsDataModel (beats);

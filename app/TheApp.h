@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DataModelStore.h"
+#include "app/JucePromptService.h"
 #include "audio/AudioDataModel.h"
 #include "models/AudioThumbnailDataModel.h"
 #include "models/BeatsDataModel.h"
@@ -57,6 +58,7 @@ public:
     // Read directly by the rest of the program through getApp(). The registry and the models are
     // declared before the main window so that they outlive every component that listens to them.
     MarkerLabelSets m_labelSets;
+    JucePromptService m_prompts; // the questions that models and commands ask the user
     DataModelStore m_models;
     TransportModel m_transportModel;
     AudioThumbnailDataModel m_audioThumbnailModel { juce::ValueTree (IDs::AudioThumbnails) };

@@ -1,7 +1,10 @@
 #include "models/BeatsDataModel.h"
 
+#include "app/PromptService.h"
 #include "models/ChordNames.h"
+#include "models/HalveOrDoubleBpmAction.h"
 #include "models/Identifiers.h"
+#include "models/RepositionSelectedBeatsAction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,27 @@ constexpr float avgBpmOfTooFewBeats = 60.0f;
 // would add bars forever, so the extension needs a real bar length and stops after a bounded count.
 constexpr double minExtensionStep = 0.001;
 constexpr int maxExtensionBars = 100000;
+
+// A line this far outside a replaced range is kept; a dragged line keeps this far from its neighbours,
+// and a tempo range gets a closing line when its last line lies this far before its end.
+constexpr double keptLineDistance = 0.2;
+constexpr double minLineGap = 0.1;
+
+constexpr float minHalvingBpm = 40.0f;
+constexpr float maxDoublingBpm = 200.0f;
+
+/** Performs the action as one undo step of its own with the given name. */
+bool performAsOneStep (juce::UndoManager& undoManager, juce::UndoableAction* action, const juce::String& name)
+{
+    undoManager.beginNewTransaction();
+
+    // The undo manager owns the action from here on, and deletes it at once when it fails.
+    if (! undoManager.perform (action))
+        return false;
+
+    undoManager.setCurrentTransactionName (name);
+    return true;
+}
 
 /** The division of a beat per snap step of a snapping value; 2 stands for half a bar. */
 double beatsPerSnapStep (int type)
@@ -653,16 +677,33 @@ void BeatsDataModel::SetBeatTimings (std::shared_ptr<BeatTimings> list, bool anc
         entries[i].samplePosition = samplePositionOf (entries[i].time);
     }
 
-    publish (list);
+    replaceList (std::move (list), anchorByBarNumber, undoManager, notifyTimeSignatures);
+}
+
+void BeatsDataModel::SetBeatTimingsAsIs (std::shared_ptr<BeatTimings> list, bool anchorByBarNumber,
+                                         juce::UndoManager* undoManager, bool notifyTimeSignatures)
+{
+    if (list == nullptr)
+        list = std::make_shared<BeatTimings>();
+
+    replaceList (std::move (list), anchorByBarNumber, undoManager, notifyTimeSignatures);
+}
+
+void BeatsDataModel::replaceList (std::shared_ptr<BeatTimings> list, bool anchorByBarNumber,
+                                  juce::UndoManager* undoManager, bool notifyTimeSignatures)
+{
+    juce::ValueTree replacement (IDs::BeatTimings);
+    WriteBeatTimingsToTree (*list, replacement);
+
+    publish (std::move (list));
+
+    // The markers move between the removal of the old stored list and the addition of the new one, so
+    // that an undo or redo has them in place when it adds a stored list back and that list is read.
+    if (m_beatTimingsTree.getParent() == m_beatsTree)
+        m_beatsTree.removeChild (m_beatTimingsTree, undoManager);
 
     if (m_timeSigModel != nullptr)
         m_timeSigModel->AnchorMarkersToBars (anchorByBarNumber, undoManager);
-
-    juce::ValueTree replacement (IDs::BeatTimings);
-    WriteBeatTimingsToTree (entries, replacement);
-
-    if (m_beatTimingsTree.getParent() == m_beatsTree)
-        m_beatsTree.removeChild (m_beatTimingsTree, undoManager);
 
     // Adopted before it is added, so that the tree's own announcement is not taken for an undo.
     m_beatTimingsTree = replacement;
@@ -787,4 +828,421 @@ void BeatsDataModel::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTr
 {
     if (parent == m_beatsTree && child.hasType (IDs::BeatTimings) && child != m_beatTimingsTree)
         ReadBeatTimingsFromTree (child, false);
+}
+
+//==============================================================================
+// Bar and beat edits.
+
+size_t BeatsDataModel::nearestBarLineIndex (const BeatTimings& list, double time)
+{
+    return static_cast<size_t> (FindNearestBarLine (list.data(), list.data() + list.size(), time).entry - list.data());
+}
+
+bool BeatsDataModel::askForWholeSongTempo() const
+{
+    // Without anyone to ask, a change of every bar line is not made.
+    return m_prompts != nullptr
+        && m_prompts->confirm ("Change BPM",
+                               "Changing the BPM will change the position of all bar lines to be equally spaced.\n\n"
+                               "Are you sure this is what you want to do?",
+                               "Yes", "Cancel");
+}
+
+void BeatsDataModel::SetBpm (juce::UndoManager* undoManager, int firstBar, int lastBar, bool askForWholeSong, float bpm)
+{
+    const auto current = m_beatTimings;
+    const auto count = static_cast<int> (current->size());
+
+    // Without a bar line there is no start to space the bars from.
+    if (count == 0 || ! std::isfinite (bpm))
+        return;
+
+    lastBar = std::clamp (lastBar, 0, count - 1);
+    firstBar = std::clamp (firstBar, 0, count - 1);
+
+    const double start = (*current)[static_cast<size_t> (firstBar)].time;
+    const double end = lastBar < count - 1 ? static_cast<double> ((*current)[static_cast<size_t> (lastBar)].time)
+                                           : m_audioLength.get();
+    bpm = std::clamp (bpm, m_minBpm, m_maxBpm);
+
+    if (firstBar < 1 && lastBar >= count - 1 && askForWholeSong && ! askForWholeSongTempo())
+        return;
+
+    m_bpm.setValue (bpm, undoManager);
+    SetTempoForRange (undoManager, true, start, std::max (end, start), bpm);
+}
+
+void BeatsDataModel::SetTempoForRange (juce::UndoManager* undoManager, bool notify, double start, double end, float bpm)
+{
+    if (! std::isfinite (bpm) || ! std::isfinite (start) || ! std::isfinite (end))
+        return;
+
+    bpm = std::clamp (bpm, m_minBpm, m_maxBpm);
+
+    TimeSignature signature;
+
+    if (m_timeSigModel != nullptr)
+        signature = m_timeSigModel->GetTimeSignatureAt (start);
+
+    const double barLength = signature.numerator * 240.0 / (static_cast<double> (bpm) * signature.denominator);
+
+    // Each line from the start, not by adding up bar lengths, so that no rounding accumulates.
+    std::vector<float> lines;
+    int k = 0;
+
+    for (; start <= end && start + k * barLength <= end; ++k)
+        lines.push_back (static_cast<float> (start + k * barLength));
+
+    if (std::abs (end - m_audioLength.get()) < barTolerance)
+        lines.push_back (static_cast<float> (start + k * barLength));
+    else if (k == 0 || end - (start + (k - 1) * barLength) >= minLineGap)
+        lines.push_back (static_cast<float> (end));
+
+    ReplaceBarsInRange (lines, undoManager, notify, start, end);
+}
+
+void BeatsDataModel::ReplaceBarsInRange (const std::vector<float>& lines, juce::UndoManager* undoManager, bool notify,
+                                         double start, double end)
+{
+    const auto current = m_beatTimings;
+    const auto& list = *current;
+    const auto count = list.size();
+
+    // A range reaching the audio end replaces everything after it; the fitting adds the line past the end.
+    const auto keepsTail = end < m_audioLength.get() - barTolerance;
+    auto edited = std::make_shared<BeatTimings>();
+
+    if (count == 0)
+    {
+        if (lines.empty())
+            return;
+
+        for (size_t i = 0; i < lines.size(); ++i)
+            edited->push_back ({ lines[i], static_cast<int32_t> (i), 1, samplePositionOf (lines[i]) });
+
+        SetBeatTimings (std::move (edited), false, undoManager, notify);
+        return;
+    }
+
+    auto first = start <= 0.0 ? size_t { 0 } : nearestBarLineIndex (list, start);
+
+    if (list[first].time > 0.0f && list[first].time != list.front().time
+        && static_cast<double> (list[first].time) + keptLineDistance <= start)
+        ++first;
+
+    const auto closing = nearestBarLineIndex (list, end);
+    auto tail = closing;
+
+    if (! (static_cast<double> (list[closing].time) > end + keptLineDistance) && closing != count - 1)
+        ++tail;
+
+    // Nothing lies between the kept head and the kept tail (also a range starting past the last line).
+    if (tail <= first)
+        return;
+
+    const auto firstBar = first < count ? list[first].bar : list.back().bar + 1;
+    edited->assign (list.begin(), list.begin() + static_cast<std::ptrdiff_t> (first));
+
+    for (size_t i = 0; i < lines.size(); ++i)
+        edited->push_back ({ lines[i], firstBar + static_cast<int32_t> (i), 1, samplePositionOf (lines[i]) });
+
+    if (keepsTail)
+        edited->insert (edited->end(), list.begin() + static_cast<std::ptrdiff_t> (tail), list.end());
+
+    SetBeatTimings (std::move (edited), false, undoManager, notify);
+}
+
+void BeatsDataModel::InsertEqualBars (int count, juce::UndoManager* undoManager, bool notify, double start, double end)
+{
+    if (count <= 0 || ! (end > start))
+        return;
+
+    const auto barLength = (end - start) / count;
+    std::vector<float> lines;
+    lines.reserve (static_cast<size_t> (count) + 1);
+
+    for (int k = 0; k < count; ++k)
+        lines.push_back (static_cast<float> (start + k * barLength));
+
+    lines.push_back (static_cast<float> (end));
+    ReplaceBarsInRange (lines, undoManager, notify, start, end);
+}
+
+void BeatsDataModel::InsertBarAt (bool notify, float time)
+{
+    if (m_beatTimings->empty())
+        return;
+
+    auto edited = CopyBeatTimings (*m_beatTimings);
+    auto& list = *edited;
+    const auto bar = findBar (list.data(), list.data() + list.size(), time);
+    auto index = static_cast<size_t> (bar.end - list.data());
+
+    // Before the first or after the last line, the new line goes to that end of the list.
+    if (time < bar.start->time)
+        index = static_cast<size_t> (bar.start - list.data());
+    else if (time >= bar.end->time)
+        index = list.size();
+
+    const auto number = index > 0 ? list[index - 1].bar + 1 : list.front().bar;
+    list.insert (list.begin() + static_cast<std::ptrdiff_t> (index), { time, number, 1, samplePositionOf (time) });
+
+    for (auto i = index; i < list.size(); ++i)
+        list[i].bar = number + static_cast<int32_t> (i - index);
+
+    dropBeatTimes();
+    publish (edited);
+
+    if (notify)
+    {
+        const auto published = m_beatTimings;
+        m_listeners.call ([&published] (Listener& l) { l.beatTimingsChanged (published, false, false); });
+    }
+}
+
+void BeatsDataModel::DeleteBeat (int index)
+{
+    if (index < 0 || index >= static_cast<int> (m_beatTimings->size()))
+        return;
+
+    auto edited = CopyBeatTimings (*m_beatTimings);
+    edited->erase (edited->begin() + index);
+
+    for (auto i = static_cast<size_t> (index); i < edited->size(); ++i)
+        (*edited)[i].bar = static_cast<int32_t> (i);
+
+    dropBeatTimes();
+    publish (std::move (edited));
+}
+
+void BeatsDataModel::ShiftBeats (int direction, juce::UndoManager* undoManager)
+{
+    const auto current = m_beatTimings;
+    const auto& old = *current;
+    const auto count = old.size();
+
+    if (count == 0)
+        return;
+
+    auto shifted = std::make_shared<BeatTimings>();
+    auto timeOf = [&old] (size_t i) { return static_cast<double> (old[i].time); };
+
+    if (direction < 1)
+    {
+        // Each line moves by the beat of the bar that ends at it; the first by a beat of its own bar.
+        const auto firstBar = findBar (old.data(), old.data() + count, timeOf (0));
+        const double firstBeat = static_cast<double> (firstBar.end->time - firstBar.start->time)
+                                 / numeratorAt (barMidpoint (firstBar));
+        shifted->assign (old.begin(), old.end());
+        (*shifted)[0].time = static_cast<float> (timeOf (0) + direction * firstBeat);
+
+        for (size_t i = 1; i < count; ++i)
+            (*shifted)[i].time = static_cast<float> (timeOf (i) + direction * (timeOf (i) - timeOf (i - 1))
+                                                                   / numeratorAt (timeOf (i - 1)));
+    }
+    else
+    {
+        for (size_t i = 0; i < count && timeOf (i) <= m_audioLength.get(); ++i)
+        {
+            const auto next = i + 1 < count ? timeOf (i + 1) : (i > 0 ? 2.0 * timeOf (i) - timeOf (i - 1) : timeOf (i));
+            auto entry = old[i];
+            entry.time = static_cast<float> (timeOf (i) + (next - timeOf (i)) / numeratorAt (timeOf (i)));
+            shifted->push_back (entry);
+        }
+    }
+
+    for (auto& entry : *shifted)
+    {
+        entry.beat = 1;
+        entry.samplePosition = samplePositionOf (entry.time);
+    }
+
+    SetBeatTimings (std::move (shifted), true, undoManager, true);
+}
+
+bool BeatsDataModel::CanMoveBarStart (int index, float time) const
+{
+    const auto& list = *m_beatTimings;
+    const auto count = static_cast<int> (list.size());
+
+    if (count < 2 || index < 0 || index >= count - 1)
+        return false;
+
+    const auto& entry = list[static_cast<size_t> (index)];
+    auto next = std::find_if (list.begin() + index + 1, list.end(), [&entry] (const BeatTimingEntry& e) { return e.bar != entry.bar; });
+
+    if (next == list.end())
+        --next;
+
+    if (count == 2 || next->time + time > entry.time)
+        return time <= static_cast<float> (m_audioLength.get());
+
+    return false;
+}
+
+bool BeatsDataModel::HalveBpm (juce::UndoManager* undoManager)
+{
+    if (m_beatTimings->size() < 3 || m_bpm.get() < minHalvingBpm)
+        return false;
+
+    if (undoManager != nullptr)
+        return performAsOneStep (*undoManager, new HalveOrDoubleBpmAction (*this, true), "Halve Bpm");
+
+    return halveBpm();
+}
+
+bool BeatsDataModel::halveBpm()
+{
+    const auto current = m_beatTimings;
+    const auto& list = *current;
+    const auto count = list.size();
+
+    // From the bar the first signature names, so that its bars keep their downbeats.
+    const double secondLine = list[1].bar == 1 ? static_cast<double> (list[1].time) : -1.0;
+    int keptBar = 1;
+
+    if (m_timeSigModel != nullptr && m_timeSigModel->GetTree().getNumChildren() > 0)
+        keptBar = std::max (1, m_timeSigModel->GetTimeSignatureAt (secondLine).barNumber);
+
+    if (keptBar >= static_cast<int> (count))
+        return false;
+
+    auto halved = std::make_shared<BeatTimings>();
+
+    for (auto i = static_cast<size_t> (keptBar); i < count; i += 2)
+    {
+        if (i > static_cast<size_t> (keptBar) && m_audioLength.get() - static_cast<double> (list[i].time) < barTolerance)
+            break;
+
+        halved->push_back (list[i]);
+    }
+
+    // A single line has no bar length to build the grid from.
+    if (halved->size() < 2)
+        return false;
+
+    SetBeatTimings (std::move (halved), false, nullptr, true);
+    return true;
+}
+
+bool BeatsDataModel::DoubleBpm (juce::UndoManager* undoManager)
+{
+    // Two or three lines would leave a single line: nothing to double.
+    if (m_beatTimings->size() < 4 || m_bpm.get() > maxDoublingBpm)
+        return false;
+
+    if (undoManager != nullptr)
+        return performAsOneStep (*undoManager, new HalveOrDoubleBpmAction (*this, false), "Double Bpm");
+
+    return doubleBpm();
+}
+
+bool BeatsDataModel::doubleBpm()
+{
+    const auto current = m_beatTimings;
+    const auto& list = *current;
+    const auto count = list.size();
+
+    if (count < 4)
+        return false;
+
+    auto doubled = std::make_shared<BeatTimings>();
+    doubled->push_back (list[1]);
+
+    for (size_t i = 2; i + 1 < count; ++i)
+    {
+        const auto previous = list[i - 1].time;
+        doubled->push_back ({ previous + 0.5f * (list[i].time - previous), 0, 1, 0 });
+        doubled->push_back (list[i]);
+    }
+
+    SetBeatTimings (std::move (doubled), false, nullptr, true);
+    return true;
+}
+
+void BeatsDataModel::RepositionSelectedBeats (std::array<int, 2>& selection, juce::UndoManager* undoManager, bool notify,
+                                              float time)
+{
+    if (selection[0] == -1 || m_beatTimings->empty())
+        return;
+
+    if (undoManager == nullptr)
+    {
+        repositionSelectedBeats (selection, notify, time);
+        return;
+    }
+
+    // The action keeps the selection it was made with; the caller's follows the list as the edit did.
+    const auto reachesEnd = selection[1] >= static_cast<int> (m_beatTimings->size()) - 1;
+
+    if (! performAsOneStep (*undoManager, new RepositionSelectedBeatsAction (*this, selection, time), "Change bar timings"))
+        return;
+
+    if (reachesEnd)
+    {
+        selection[1] = static_cast<int> (m_beatTimings->size()) - 1;
+        selection[0] = std::min (selection[0], selection[1]);
+    }
+}
+
+void BeatsDataModel::repositionSelectedBeats (std::array<int, 2>& selection, bool notify, float time)
+{
+    auto edited = CopyBeatTimings (*m_beatTimings);
+    auto& list = *edited;
+    const auto count = static_cast<int> (list.size());
+    const auto first = std::clamp (selection[0], 0, count - 1);
+    const auto last = std::clamp (selection[1], first, count - 1);
+    const auto firstTime = static_cast<double> (list[static_cast<size_t> (first)].time);
+    const auto firstBar = list[static_cast<size_t> (first)].bar;
+
+    // The start of the bar before the first selected one, and the line after the selected run.
+    auto before = first;
+
+    while (before > 0 && list[static_cast<size_t> (before)].bar == firstBar)
+        --before;
+
+    while (before > 0 && list[static_cast<size_t> (before)].beat != 1)
+        --before;
+
+    auto after = first + 1;
+
+    while (after < count && list[static_cast<size_t> (after)].bar == firstBar)
+        ++after;
+
+    const auto barAfter = static_cast<double> (list[static_cast<size_t> (std::min (after, count - 1))].time);
+    double target = time;
+
+    if (first != 0 && target < static_cast<double> (list[static_cast<size_t> (before)].time) + minLineGap)
+        target = static_cast<double> (list[static_cast<size_t> (before)].time) + minLineGap;
+
+    // The run may not overtake the line after it, or the list would leave time order.
+    if (last < count - 1)
+    {
+        const auto runLength = static_cast<double> (list[static_cast<size_t> (last)].time) - firstTime;
+        const auto nextLine = first == last ? barAfter : static_cast<double> (list[static_cast<size_t> (last) + 1].time);
+
+        if (nextLine - (target + runLength) < minLineGap)
+            target = nextLine - minLineGap - runLength;
+    }
+
+    if (first == 0)
+        target = std::max (target, firstTime - barAfter);
+
+    const auto shift = target - firstTime;
+
+    for (auto i = static_cast<size_t> (first); i < list.size(); ++i)
+        if (list[i].bar <= last)
+            list[i].time = static_cast<float> (static_cast<double> (list[i].time) + shift);
+
+    if (last == count - 1)
+    {
+        FitBeatTimingsToAudioLength (list);
+        selection[1] = static_cast<int> (list.size()) - 1;
+        selection[0] = std::min (selection[0], selection[1]);
+    }
+
+    for (auto& entry : list)
+        entry.samplePosition = samplePositionOf (entry.time);
+
+    SetBeatTimingsAsIs (std::move (edited), true, nullptr, notify);
 }

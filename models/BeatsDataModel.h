@@ -5,8 +5,11 @@
 #include "models/SnappingInterface.h"
 #include "models/TimeSignatureDataModel.h"
 
+#include <array>
 #include <memory>
 #include <vector>
+
+class PromptService;
 
 /** The song's bar grid and tempo: the bar lines (BeatTimings), the song tempo ("Bpm"), the tempo
     measured from the bar lines ("AvgBpm"), the audio length the grid must cover, and the editor's
@@ -77,6 +80,10 @@ public:
 
     void addListener (Listener* listener) { m_listeners.add (listener); }
     void removeListener (Listener* listener) { m_listeners.remove (listener); }
+
+    /** Where the whole-song tempo change asks before moving every bar line (may be null: then it is
+        never done, since nobody could agree to it). */
+    void SetPromptService (PromptService* prompts) noexcept { m_prompts = prompts; }
 
     //==============================================================================
     // Snapping.
@@ -161,12 +168,67 @@ public:
     /** Asks every listener to redraw the list. */
     void NotifyBeatsChanged();
 
+    /** Makes an edited list the model's list exactly as it is (no lead-in, fitting or renumbering),
+        replacing the stored list through the undo manager. */
+    void SetBeatTimingsAsIs (std::shared_ptr<BeatTimings> list, bool anchorByBarNumber, juce::UndoManager* undoManager,
+                             bool notifyTimeSignatures);
+
+    //==============================================================================
+    // Bar and beat edits. Those given an undo manager record the list's replacement and the moves of the
+    // time signatures in it; notify ends them with the time signatures' announcement, which reaches every
+    // listener's beatTimingsChanged.
+
+    /** Equal bars at the tempo from bar firstBar to bar lastBar (to the audio end when lastBar is the last
+        line). For the whole song with askForWholeSong the user is asked first; "Cancel" changes nothing. */
+    void SetBpm (juce::UndoManager* undoManager, int firstBar, int lastBar, bool askForWholeSong, float bpm);
+
+    /** Bar lines of the tempo (30..250) and the signature at start from start to end; a range ending at
+        the audio end gets one line past it, any other one a closing line at end unless one lies close. */
+    void SetTempoForRange (juce::UndoManager* undoManager, bool notify, double start, double end, float bpm);
+
+    /** Puts the lines in place of the bar lines between start and end; lines lying 0.2 s or more
+        outside the range are kept. */
+    void ReplaceBarsInRange (const std::vector<float>& lines, juce::UndoManager* undoManager, bool notify,
+                             double start, double end);
+
+    /** count equal bars from start to end. */
+    void InsertEqualBars (int count, juce::UndoManager* undoManager, bool notify, double start, double end);
+
+    /** Adds one bar line, in the published list only; the caller stores and announces the change. */
+    void InsertBarAt (bool notify, float time);
+
+    /** Removes one entry, in the published list only; the caller announces it (NotifyChanged of the
+        time signatures). An index outside the list does nothing. */
+    void DeleteBeat (int index);
+
+    /** Moves every bar line one beat earlier (direction < 1) or later; the signatures keep their bars. */
+    void ShiftBeats (int direction, juce::UndoManager* undoManager);
+
+    /** Whether the first bar line may move to the time (the shift commands' enabling test). */
+    bool CanMoveBarStart (int index, float time) const;
+
+    /** Keeps every second bar line (from the bar the first signature names); with an undo manager as
+        one step "Halve Bpm". Nothing below 40 BPM or with too few lines; returns whether it changed. */
+    bool HalveBpm (juce::UndoManager* undoManager);
+
+    /** Adds a bar line between each two; with an undo manager as one step "Double Bpm". Nothing above
+        200 BPM or without two bars to divide; returns whether it changed. */
+    bool DoubleBpm (juce::UndoManager* undoManager);
+
+    /** Moves the selected bar lines (first and last index) together so that the first lies at the time,
+        keeping 0.1 s from the lines around them; with an undo manager as one step "Change bar timings".
+        The selection follows the list when the run reaches its end. */
+    void RepositionSelectedBeats (std::array<int, 2>& selection, juce::UndoManager* undoManager, bool notify, float time);
+
     //==============================================================================
     // Properties and trees.
 
     float GetBpm() const { return m_bpm.get(); }
     double GetAudioLength() const { return m_audioLength.get(); }
     void SetAudioLength (double seconds) { m_audioLength = seconds; }
+
+    /** Sets "Bpm" through the undo manager; no bar line moves. */
+    void SetBpmValue (float bpm, juce::UndoManager* undoManager) { m_bpm.setValue (bpm, undoManager); }
 
     juce::ValueTree& GetBeatsTree() noexcept { return m_beatsTree; }
     juce::ValueTree& GetBeatTimingsTree() noexcept { return m_beatTimingsTree; }
@@ -203,6 +265,13 @@ private:
     void publish (std::shared_ptr<BeatTimings> list);
     void dropBeatTimes() { m_beatTimesCache.reset(); }
     void announceAvgBpmAndList (bool notifyTimeSignatures);
+    void replaceList (std::shared_ptr<BeatTimings> list, bool anchorByBarNumber, juce::UndoManager* undoManager,
+                      bool notifyTimeSignatures);
+    static size_t nearestBarLineIndex (const BeatTimings& list, double time);
+    bool askForWholeSongTempo() const;
+    bool halveBpm();
+    bool doubleBpm();
+    void repositionSelectedBeats (std::array<int, 2>& selection, bool notify, float time);
     void bindProperties (float defaultAvgBpm, bool defaultShowGrid);
 
     void timeSignaturesChanged (const juce::ValueTree& timeSigsTree, juce::UndoManager* undoManager) override;
@@ -217,6 +286,7 @@ private:
     juce::CachedValue<SnappingValue> m_snapping;
     juce::CachedValue<bool> m_showGrid;
     TimeSignatureDataModel* m_timeSigModel = nullptr;
+    PromptService* m_prompts = nullptr;
     float m_sampleRate = 0.0f;
     std::shared_ptr<const BeatTimings> m_beatTimings;
     mutable std::shared_ptr<std::vector<double>> m_beatTimesCache;

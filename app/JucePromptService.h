@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/PromptService.h"
+
+/** The program's prompt service: each question is a modal alert window with one button per answer;
+    the escape key dismisses it. Message thread only. */
+class JucePromptService : public PromptService
+{
+public:
+    JucePromptService() = default;
+
+    int ask (const Question& question) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JucePromptService)
+};
