@@ -81,6 +81,8 @@ def varied_plan(seed, rng, min_seconds, max_seconds):
     plan["tuning_cents"] = round(float(rng.uniform(-50, 50)), 2)
     plan["programs"] = {role: int(rng.choice(WIDE_PROGRAMS[role])) for role in plan["programs"]}
     plan["reverb"] = int(rng.integers(0, 110)) if rng.random() < 0.5 else 0
+    plan["volumes"] = {role: int(np.clip(volume + rng.integers(-35, 36), 30, 127))
+                       for role, volume in plan["volumes"].items()}
     if rng.random() < 0.25:
         plan["swing"] = round(float(rng.uniform(0.55, 0.7)), 3)
     # Songs without drums are the hard case; give them a larger share than the generator does.

@@ -29,8 +29,9 @@ TEMPO_BINS = 300
 class BeatNet(nn.Module):
     """Conv front end over frequency, dilated residual convolutions over time, three heads."""
 
-    def __init__(self, channels=16, layers=11, kernel=5, dropout=0.1):
+    def __init__(self, channels=16, layers=11, kernel=5, dropout=0.1, normalise=True):
         super().__init__()
+        self.normalise = normalise
         self.front = nn.Sequential(
             nn.Conv2d(1, 16, (3, 3), padding=(1, 0)), nn.ELU(), nn.MaxPool2d((1, 3)),
             nn.Conv2d(16, 16, (1, 3)), nn.ELU(), nn.MaxPool2d((1, 3)),
@@ -48,6 +49,9 @@ class BeatNet(nn.Module):
 
     def forward(self, x, logits=False):
         # x: [N, T, 81, 1] -> [N, 1, T, 81]
+        if self.normalise:
+            # The song's level: recordings differ by tens of dB, beats do not.
+            x = x / (x.mean(dim=(1, 2, 3), keepdim=True) + 0.01)
         x = x.permute(0, 3, 1, 2)
         x = self.front(x)                  # [N, C, T, 1]
         x = x.squeeze(3)                   # [N, C, T]
@@ -208,8 +212,10 @@ def main():
     parser.add_argument("--length", type=int, default=2048, help="frames per training excerpt")
     parser.add_argument("--lr", type=float, default=2e-3)
     parser.add_argument("--eval-every", type=int, default=250)
-    parser.add_argument("--threads", type=int, default=4)
+    parser.add_argument("--threads", type=int, default=1)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--channels", type=int, default=16)
+    parser.add_argument("--no-normalise", action="store_true")
     parser.add_argument("--log", help="JSON file for the validation curve")
     args = parser.parse_args()
 
@@ -221,7 +227,7 @@ def main():
     print(f"train: {len(train.songs)} songs, {train.hours():.2f} h; "
           f"validation: {len(valid.songs)} songs, {valid.hours():.2f} h", flush=True)
 
-    model = BeatNet()
+    model = BeatNet(args.channels, normalise=not args.no_normalise)
     parameters = sum(p.numel() for p in model.parameters())
     print(f"model: {parameters} parameters", flush=True)
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)

@@ -71,6 +71,54 @@ static void BM_BeatModelInference (benchmark::State& state)
 }
 BENCHMARK (BM_BeatModelInference)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime();
 
+// The built-in model on one core, as a user's machine busy with other work would run it: a
+// session of its own with one intra-op thread, features of a four-minute song in, activations out.
+static void BM_BuiltInBeatModelInferenceOneThread (benchmark::State& state)
+{
+    const auto& ort = OnnxRuntime::api();
+    int size = 0;
+    const void* bytes = BinaryData::getNamedResource (BeatModel::builtInResourceName, size);
+    if (bytes == nullptr)
+    {
+        state.SkipWithError ("this build has no built-in beat model");
+        return;
+    }
+    OrtSessionOptions* rawOptions = nullptr;
+    OnnxRuntime::check (ort.CreateSessionOptions (&rawOptions));
+    const OnnxRuntime::Owned<OrtSessionOptions> options (rawOptions);
+    OnnxRuntime::check (ort.SetIntraOpNumThreads (rawOptions, 1));
+    OnnxRuntime::check (ort.SetInterOpNumThreads (rawOptions, 1));
+    OnnxRuntime::check (ort.SetSessionGraphOptimizationLevel (rawOptions, ORT_ENABLE_ALL));
+    const auto environment = OnnxRuntime::getEnvironment();
+    OrtSession* rawSession = nullptr;
+    OnnxRuntime::check (ort.CreateSessionFromArray (environment.get(), bytes, (size_t) size, rawOptions, &rawSession));
+    const OnnxRuntime::Owned<OrtSession> session (rawSession);
+
+    OrtMemoryInfo* rawMemoryInfo = nullptr;
+    OnnxRuntime::check (ort.CreateCpuMemoryInfo (OrtDeviceAllocator, OrtMemTypeDefault, &rawMemoryInfo));
+    const OnnxRuntime::Owned<OrtMemoryInfo> memoryInfo (rawMemoryInfo);
+    auto features = BeatActivationFeatures::compute (song ((int) state.range (0)));
+    const int64_t shape[] = { 1, features->rows, features->cols, 1 };
+    OrtValue* rawInput = nullptr;
+    OnnxRuntime::check (ort.CreateTensorWithDataAsOrtValue (rawMemoryInfo, features->data.data(),
+                                                            features->data.size() * sizeof (float), shape, 4,
+                                                            ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT, &rawInput));
+    const OnnxRuntime::Owned<OrtValue> input (rawInput);
+    const char* const inputNames[] = { "input" };
+    const char* const outputNames[] = { "beats" };
+    for (auto _ : state)
+    {
+        OrtValue* rawOutput = nullptr;
+        OnnxRuntime::check (ort.Run (rawSession, nullptr, inputNames, &rawInput, 1, outputNames, 1, &rawOutput));
+        const OnnxRuntime::Owned<OrtValue> output (rawOutput);
+        benchmark::DoNotOptimize (rawOutput);
+    }
+    state.counters["frames"] = (double) features->rows;
+    state.counters["modelBytes"] = (double) size;
+    perMinuteOfAudio (state);
+}
+BENCHMARK (BM_BuiltInBeatModelInferenceOneThread)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime();
+
 // Inference and decoding: the model's activations turned into beat times.
 static void BM_BeatInferenceAndDecoding (benchmark::State& state)
 {

@@ -1,10 +1,14 @@
 #include "analysis/beats/BeatModel.h"
 
+#include "analysis/beats/BarDetectorJob.h"
+
 #include "analysis/beats/BeatTestSupport.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numbers>
 #include <thread>
 
 using beattests::modelBytes;
@@ -122,4 +126,70 @@ TEST (BeatModel, RunFailuresAreErrorsOfTheRuntime)
 
     Block2d<float> wrongBands (10, 40);
     EXPECT_THROW (loaded->computeActivations (wrongBands), OnnxRuntime::Error);
+}
+
+namespace
+{
+/** Mono 11,025 Hz music at a steady tempo: a plucked bass and chord tone on every beat, with or
+    without a kick on the beats and a hi-hat on the off-beats. The beats fall from one beat on. */
+std::vector<float> steadySong (double bpm, bool drums, double seconds, std::vector<double>& beatTimes)
+{
+    std::vector<float> samples ((size_t) (seconds * 11025.0));
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    const auto beat = 60.0 / bpm;
+    const double roots[] = { 110.0, 146.83, 98.0, 130.81 };
+    for (int n = 1; n * beat < seconds - 1.0; ++n)
+    {
+        const auto time = n * beat;
+        beatTimes.push_back (time);
+        const auto start = (size_t) std::lround (time * 11025.0);
+        const auto root = roots[(n / 4) % 4];
+        for (size_t i = 0; i < (size_t) (beat * 11025.0) && start + i < samples.size(); ++i)
+        {
+            const auto t = (double) i / 11025.0;
+            auto value = 0.25 * std::exp (-t * 6.0) * (std::sin (2.0 * std::numbers::pi * root * t)
+                                                       + 0.5 * std::sin (2.0 * std::numbers::pi * root * 2.5198 * t)
+                                                       + 0.4 * std::sin (2.0 * std::numbers::pi * root * 3.0 * t));
+            if (drums)
+            {
+                value += 0.6 * std::exp (-t * 25.0) * std::sin (2.0 * std::numbers::pi * (50.0 + 60.0 * std::exp (-t * 40.0)) * t);
+                const auto sinceOffbeat = t - beat / 2.0;
+                if (sinceOffbeat >= 0.0)
+                    value += 0.15 * std::exp (-sinceOffbeat * 80.0) * noise (random);
+            }
+            samples[start + i] += (float) value;
+        }
+    }
+    return samples;
+}
+} // namespace
+
+TEST (BeatModel, TheBuiltInModelFindsTheBeatsOfSteadyMusic)
+{
+    BeatModel model;
+    ASSERT_NE (model.LoadModel(), nullptr) << "this build has no built-in beat model";
+
+    struct Case { double bpm; bool drums; };
+    for (const auto c : { Case { 100.0, true }, Case { 128.0, false } })
+    {
+        std::vector<double> truth;
+        const auto samples = steadySong (c.bpm, c.drums, 30.0, truth);
+        std::vector<double> beats;
+        ASSERT_TRUE (BarDetectorJob::detectBeats (samples, model, beats));
+        ASSERT_GE (beats.size(), 3u) << c.bpm;
+
+        // The tempo of the median beat interval, and the beats that lie within 70 ms of a true one.
+        std::vector<double> intervals;
+        for (size_t i = 1; i < beats.size(); ++i)
+            intervals.push_back (beats[i] - beats[i - 1]);
+        std::nth_element (intervals.begin(), intervals.begin() + (long) intervals.size() / 2, intervals.end());
+        EXPECT_NEAR (60.0 / intervals[intervals.size() / 2], c.bpm, 0.04 * c.bpm) << c.bpm << (c.drums ? " drums" : "");
+
+        const auto hits = std::count_if (beats.begin(), beats.end(), [&truth] (double b) {
+            return std::any_of (truth.begin(), truth.end(), [b] (double t) { return std::abs (t - b) <= 0.07; });
+        });
+        EXPECT_GE ((double) hits, 0.9 * (double) truth.size()) << c.bpm << (c.drums ? " drums" : "");
+        EXPECT_GE ((double) hits, 0.9 * (double) beats.size()) << c.bpm << (c.drums ? " drums" : "");
+    }
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# From nothing to the built-in beat model: set-up, training data from the kit's train and
+# validation seeds, training, ONNX export, and a check of the export through the project's
+# own ONNX Runtime code (the kit's runner on a validation song). Deterministic by seed.
+#
+#   tools/beatmodel/train.sh [--out FILE] [--data DIR] [--jobs N] [--threads N] [train.py options]
+#
+# The default output is resources/models/beat_model.onnx, the model built into the program.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${QUAVERO_BUILD_DIR:-$root/build}
+
+out=$root/resources/models/beat_model.onnx
+data=${QUAVERO_BEAT_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/quavero/beatmodel}
+jobs=5
+threads=1
+train_seeds=10000-10159
+valid_seeds=1000-1029
+extra=()
+while (($#)); do
+  case $1 in
+    --out) out=$2; shift 2 ;;
+    --data) data=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --threads) threads=$2; shift 2 ;;
+    *) extra+=("$1"); shift ;;
+  esac
+done
+
+"$here/setup.sh"
+cmake --build "$build" --target quavero_eval_runner
+runner=$build/tools/eval/quavero_eval_runner
+
+# The data folder is keyed by the generator, so a changed generator never reuses old features.
+version=$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import songgen; print(songgen.generator_version())")
+data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)
+
+/usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --out "$data/train" --runner "$runner" -j "$jobs"
+/usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --plain --out "$data/valid" --runner "$runner" -j "$jobs"
+
+mkdir -p "$(dirname "$out")"
+/usr/bin/python3 "$here/train.py" --train "$data/train" --valid "$data/valid" --out "$out" \
+  --threads "$threads" --log "${out%.onnx}.curve.json" "${extra[@]}"
+
+# The export must load and run in the product's runtime and give one activation per frame.
+/usr/bin/python3 -c "import onnx, sys; onnx.checker.check_model(onnx.load(sys.argv[1]))" "$out"
+check=$(mktemp -d)
+trap 'rm -rf "$check"' EXIT
+song=$(/usr/bin/python3 "$root/tools/eval/generate.py" --seeds "${valid_seeds%%-*}" --no-test -j 1)
+"$runner" analyse "$song/mix.wav" "$check" --beat-model "$out"
+echo "beat model: $out ($(stat -c %s "$out") bytes), $(wc -l < "$check/beats.txt") beats on a validation song"
