@@ -43,10 +43,12 @@ void TheApp::initialise (const juce::String&)
 void TheApp::registerModels()
 {
     // The order is fixed; models not built yet join the list in their place.
+    m_models.Add ("Dsp", &m_dspModel);
     m_models.Add ("Transport", &m_transportModel);
     m_models.Add ("Audio", &m_audioModel);
     m_models.Add ("AudioThumbnail", &m_audioThumbnailModel);
     m_models.Add ("Bars", &m_beatsModel);
+    m_models.Add ("Chords", &m_chordsModel);
     m_models.Add ("TimeSignatures", &m_timeSignatureModel);
     m_models.Add ("Markers", &m_notesModel);
     m_models.Add ("ViewArea", &m_viewAreaModel);
@@ -66,6 +68,14 @@ void TheApp::registerModels()
 
     if (m_settings != nullptr)
         m_transportModel.m_spacebarPlaysFromLast = m_settings->m_appSettings.getProperty (IDs::SpacebarPlaysFromLast, false);
+
+    // The chords model keeps these pointers rather than looking the models up when it is destroyed,
+    // and follows the pitch shift from the start.
+    auto* dsp = m_models.Get<DspDataModel> ("Dsp");
+    m_chordsModel.SetDspDataModel (dsp);
+    m_chordsModel.SetViewAreaDataModel (m_models.Get<ViewAreaDataModel> ("ViewArea"));
+    m_chordsModel.m_needsDspRegistration = false;
+    dsp->addListener (&m_chordsModel);
 }
 
 void TheApp::shutdown()

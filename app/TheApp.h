@@ -5,6 +5,8 @@
 #include "audio/AudioDataModel.h"
 #include "models/AudioThumbnailDataModel.h"
 #include "models/BeatsDataModel.h"
+#include "models/ChordsDataModel.h"
+#include "models/DspDataModel.h"
 #include "models/Identifiers.h"
 #include "models/MarkerLabelSets.h"
 #include "models/NotesDataModel.h"
@@ -60,13 +62,15 @@ public:
     MarkerLabelSets m_labelSets;
     JucePromptService m_prompts; // the questions that models and commands ask the user
     DataModelStore m_models;
+    DspDataModel m_dspModel; // before the chords model, which leaves its listeners
     TransportModel m_transportModel;
     AudioThumbnailDataModel m_audioThumbnailModel { juce::ValueTree (IDs::AudioThumbnails) };
     AudioDataModel m_audioModel; // after the thumbnail model it publishes to
     TimeSignatureDataModel m_timeSignatureModel; // before the beats model, which leaves its listeners
     BeatsDataModel m_beatsModel;
     NotesDataModel m_notesModel;
-    ViewAreaDataModel m_viewAreaModel;
+    ViewAreaDataModel m_viewAreaModel; // before the chords model, which reads it
+    ChordsDataModel m_chordsModel;
     StemsDataModel m_stemsModel;
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;

@@ -66,6 +66,18 @@ QUAVERO_ID (LooperPercentOfLoop)
 
 //==============================================================================
 // Sound settings model.
+QUAVERO_ID (speed)
+QUAVERO_ID (pitch_scale)
+QUAVERO_ID (tuning_semitones)
+QUAVERO_ID (tuning_cents)
+QUAVERO_ID (tuning_octaves)
+QUAVERO_ID (songVolume)
+QUAVERO_ID (songMuted)
+QUAVERO_ID (masterVolume)
+QUAVERO_ID (isoPan)
+QUAVERO_ID (isoEQ)
+QUAVERO_ID (isoEnabled)
+QUAVERO_ID (centreFrequencyHz)
 
 //==============================================================================
 // View area model.
@@ -97,7 +109,19 @@ QUAVERO_ID (addedBar)
 QUAVERO_ID (prevTime)
 
 //==============================================================================
-// Chords model.
+// Chords model ("ChordNotationFormat" is with the settings keys).
+QUAVERO_ID (Chords)
+QUAVERO_ID (EstimatedTuning)
+QUAVERO_ID (EstimatedCentsOff)
+QUAVERO_ID (Key)
+QUAVERO_ID (RealKey)
+QUAVERO_ID (PitchTranspose)
+QUAVERO_ID (UserTranspose)
+QUAVERO_ID (OctaveTranspose)
+QUAVERO_ID (PitchChangesTranspose)
+QUAVERO_ID (BeatSync)
+QUAVERO_ID (AnalyzeBassRoot)
+QUAVERO_ID (SimplifyTo)
 
 //==============================================================================
 // Sections model.

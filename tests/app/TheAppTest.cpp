@@ -68,3 +68,23 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
     EXPECT_EQ (app.m_audioModel.thumbnailModel, &app.m_audioThumbnailModel);
     EXPECT_EQ (app.m_audioThumbnailModel.GetTree().getType().toString(), "AudioThumbnails");
 }
+
+TEST (TheApp, TheChordsModelFollowsTheRegisteredSoundSettingsAndLeavesThemSafely)
+{
+    auto scoped = std::make_unique<ScopedApp>();
+    auto& app = *scoped->app;
+    app.registerModels();
+
+    EXPECT_EQ (app.m_models.Get<DspDataModel> ("Dsp"), &app.m_dspModel);
+    EXPECT_EQ (app.m_models.Get<ChordsDataModel> ("Chords"), &app.m_chordsModel);
+    EXPECT_THROW (app.m_models.Get<DspDataModel> ("DspData"), const char*);
+    EXPECT_THROW (app.m_models.Get<ChordsDataModel> ("Tonal"), const char*);
+    EXPECT_EQ (app.m_chordsModel.GetDspDataModel(), &app.m_dspModel);
+    EXPECT_FALSE (app.m_chordsModel.m_needsDspRegistration);
+
+    app.m_dspModel.SetTuning (0, 2, 0);
+    EXPECT_EQ (app.m_chordsModel.GetPitchTranspose(), 2);
+
+    // The chords model leaves the sound settings' listeners on its way out without a lookup by name.
+    EXPECT_NO_THROW (scoped.reset());
+}
