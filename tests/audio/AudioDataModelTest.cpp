@@ -451,3 +451,38 @@ TEST_F (AudioDataModelTest, InstalledStemMixerIsRenderedWithoutMovingItAndAnnoun
     EXPECT_EQ (app.m_stemsModel.m_numStems, 2);
     EXPECT_TRUE (app.m_stemsModel.getStemTrack (1).getProperty ("StemIgnore"));
 }
+
+TEST_F (AudioDataModelTest, StemFilesLoadIntoAMixerWhoseLanesAndOverviewAreRendered)
+{
+    const int n = 70000;
+    const std::vector<juce::File> stems { tone ("drums.wav", n, 2), tone ("bass.wav", n, 1) };
+    const auto stemFolder = folder.getFullPathName();
+
+    model().LoadStems (stemFolder, stems);
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return recorder.finished > 0; }, 30000));
+
+    const auto length = juce::String ((double) n / 44100.0, 4);
+    ASSERT_GE (recorder.events.size(), 2);
+    EXPECT_EQ (recorder.events[recorder.events.size() - 2], "source some " + length + " stems 0");
+    EXPECT_EQ (recorder.events[recorder.events.size() - 1], "finished 2 some " + length);
+    EXPECT_EQ (model().audioFilename.get(), stemFolder);
+    ASSERT_NE (model().stemsMixer, nullptr);
+    EXPECT_EQ (recorder.finishedSource, model().stemsMixer);
+    EXPECT_EQ (model().primarySource, nullptr);
+
+    EXPECT_EQ (model().mainDisplay, nullptr);
+    const auto lanes = app.m_audioThumbnailModel.m_stemsThumbnail.get();
+    const auto overview = app.m_audioThumbnailModel.m_smallThumbnail.get();
+    ASSERT_NE (lanes, nullptr);
+    ASSERT_NE (overview, nullptr);
+    EXPECT_EQ (lanes->getData().numChannels, 3);
+    EXPECT_EQ (lanes->getData().numSamplesProcessed, n);
+    EXPECT_EQ (overview->getData().numSamplesProcessed, n);
+    EXPECT_EQ (recorder.progress.back(), std::make_pair (0, n));
+
+    // Lane 2 is the bass file's only channel, drawn from its own samples.
+    auto bass = std::dynamic_pointer_cast<ProgressableMemoryAudioSource> (model().stemsMixer->getTrackSource (1));
+    ASSERT_NE (bass, nullptr);
+    EXPECT_EQ (cellOf (*lanes, 2, 10), peaksOf (bass->getBuffer()->audio, 0, 10 * 1024, 1024));
+    EXPECT_EQ (app.m_stemsModel.m_numStems, 2);
+}

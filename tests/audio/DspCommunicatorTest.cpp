@@ -1,4 +1,7 @@
 #include "audio/DspCommunicator.h"
+
+#include "app/TheApp.h"
+#include "audio/AudioEngine.h"
 #include "audio/DspProcessor.h"
 #include "support/TestSupport.h"
 
@@ -110,4 +113,89 @@ TEST (DspCommunicator, NoCommandIsLostWhenTheReturnQueueIsFull)
     link.expectReturned (0, fits);
     link.renderBlock();
     link.expectReturned (fits, fits + 10);
+}
+
+//==============================================================================
+namespace
+{
+/** The link as the application wires it: hearing the sound settings, the transport and the audio. */
+struct ModelLink
+{
+    ModelLink() { app.registerModels(); }
+
+    /** The commands posted since the last call, as (category, code, value1, value2). */
+    std::vector<std::array<float, 4>> posted()
+    {
+        std::vector<std::array<float, 4>> list;
+        while (auto command = processor.getCommandQueue().pop())
+            list.push_back ({ (float) command->category, (float) command->code, command->value1, command->value2 });
+        return list;
+    }
+
+    TheApp app;
+    AudioEngine engine;
+    DspProcessor processor { engine };
+    DspDataModel dsp;
+    DspCommunicator communicator { processor, &app.m_audioModel, &dsp, &app.m_transportModel };
+};
+
+using Commands = std::vector<std::array<float, 4>>;
+} // namespace
+
+TEST (DspCommunicator, ModelChangesBecomeTheirCommands)
+{
+    ModelLink link;
+    auto& transport = link.app.m_transportModel;
+    struct Case { const char* what; std::function<void()> change; Commands expected; };
+
+    const Case cases[] = {
+        { "speed", [&] { link.dsp.speed = 0.75f; }, { { 2, 3, 0.75f, 0 } } },
+        { "master volume", [&] { link.dsp.masterVolume = 0.5f; }, { { 2, 2, 0.5f, 0 } } },
+        { "song volume", [&] { link.dsp.songVolume = 0.25f; }, { { 2, 1, 0.25f, 0 } } },
+        { "muted", [&] { link.dsp.songMuted = true; }, { { 2, 18, 1.0f, 0 } } },
+        { "unmuted", [&] { link.dsp.songMuted = false; }, { { 2, 18, 0.0f, 0 } } },
+        { "isolator pan", [&] { link.dsp.isoPan = -0.5f; }, { { 2, 7, -0.5f, 0 } } },
+        { "isolator switch, filter and centre", [&] {
+              link.dsp.isoEnabled = true;
+              link.dsp.isoEQ = 0.3f;
+              link.dsp.centreFrequencyHz = 500.0;
+          }, {} },
+        { "tuning: only the pitch factor it sets", [&] { link.dsp.SetTuning (0, 12, 0); }, { { 2, 4, 2.0f, 0 } } },
+        { "loop region", [&] { transport.loopRegion = juce::Range<float> (2.0f, 8.0f); }, { { 2, 11, 2.0f, 8.0f } } },
+        { "inner loop region", [&] { transport.loopInnerRegion = juce::Range<float> (3.0f, 4.0f); }, { { 2, 12, 3.0f, 4.0f } } },
+        { "looping", [&] { transport.isLooping = true; }, { { 2, 10, 1.0f, 0 } } },
+        { "play state", [&] { transport.playState = TransportModel::PlayState::Stopped; }, { { 2, 9, 2.0f, 0 } } },
+        { "new source (none)", [&] { link.app.m_audioModel.Clear(); }, { { 3, 0, 0, 0 } } },
+    };
+
+    link.posted();
+    for (auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ (link.posted(), c.expected) << c.what;
+    }
+
+    // A jump is announced again even when it repeats; each announcement is a seek without replay.
+    transport.SetPlayheadTime (false, 5.0);
+    const auto seeks = link.posted();
+    ASSERT_FALSE (seeks.empty());
+    for (auto& s : seeks)
+        EXPECT_EQ (s, (std::array<float, 4> { 2, 6, 5.0f, 0 }));
+}
+
+TEST (DspCommunicator, LeavesTheModelsWhenDestroyed)
+{
+    TheApp app;
+    app.registerModels();
+    AudioEngine engine;
+    DspProcessor processor { engine };
+    DspDataModel dsp;
+    {
+        DspCommunicator communicator { processor, &app.m_audioModel, &dsp, &app.m_transportModel };
+    }
+
+    dsp.speed = 0.5f;
+    app.m_transportModel.isLooping = true;
+    app.m_audioModel.Clear();
+    EXPECT_EQ (processor.getCommandQueue().getNumReady(), 0);
 }
