@@ -377,12 +377,14 @@ TEST (AppSettings, WritesTheFileThreeSecondsAfterTheLastChangeOfAListenedTree)
     testsupport::pumpMessagesFor (3500);
     EXPECT_FALSE (settingsFile().exists()) << "a change of the UI state alone is not written";
 
+    // Timed from the last change itself, not from after a pump that a busy machine can stretch.
+    juce::uint32 lastChange = 0;
     for (int i = 0; i < 10; ++i)
     {
-        settings.m_layout.setProperty ("Width", i, nullptr);
         testsupport::pumpMessagesFor (100);
+        settings.m_layout.setProperty ("Width", i, nullptr);
+        lastChange = juce::Time::getMillisecondCounter();
     }
-    const auto lastChange = juce::Time::getMillisecondCounter();
 
     testsupport::pumpMessagesUntil ([&] { return settingsFile().exists(); }, 6000);
     const auto delay = (int) (juce::Time::getMillisecondCounter() - lastChange);
