@@ -162,10 +162,9 @@ TEST_F (MP3ReaderFastTest, FewerDestinationChannelsGetTheirOwnChannelsOnly)
 
 TEST_F (MP3ReaderFastTest, DataThatIsNotMpegAudioIsRejectedAndTheStreamKeptWhenAsked)
 {
-    juce::MemoryBlock text;
-    text.append ("Words, not audio. ", 18);
-    for (int i = 0; i < 10; ++i)
-        text.append (text.getData(), text.getSize());
+    // Made in one go: a block appended to itself reads its own freed memory once it grows.
+    const auto words = juce::String::repeatedString ("Words, not audio. ", 1024);
+    juce::MemoryBlock text (words.toRawUTF8(), words.getNumBytesAsUTF8());
 
     juce::MemoryBlock wav;
     audiotest::writeToneWav (stereo->getSiblingFile ("tone.wav"), 4410, 44100.0, 2)
