@@ -153,6 +153,8 @@ TEST_F (ProgressMonitoredThreadPoolTest, AFinishedJobIsForgottenAtTheNextPollAnd
     EXPECT_TRUE (pool->getTasks().empty());
     EXPECT_FALSE (pool->isPolling()) << "the poll that empties the list stops the timer";
 
+    // The job posts its result after marking the task finished: on a busy machine it may come later.
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! results->deliveries.empty(); }));
     testsupport::pumpMessagesFor (300);
     EXPECT_EQ (listener.finished, juce::StringArray ({ "Chord 1" }));
     EXPECT_GE (changes.count, 1);
