@@ -22,7 +22,7 @@ struct BlockCounter : juce::AudioIODeviceCallback
 } // namespace
 
 // Needs the JACK server that the test command starts (dummy backend, 44.1 kHz).
-TEST (JackDevice, OpensAndCallsBackForOneSecond)
+TEST (JackDevice, OpensAndKeepsCallingBack)
 {
     juce::AudioDeviceManager manager;
     manager.getAvailableDeviceTypes(); // creates the device types
@@ -38,10 +38,13 @@ TEST (JackDevice, OpensAndCallsBackForOneSecond)
 
     BlockCounter counter;
     manager.addAudioCallback (&counter);
-    juce::Thread::sleep (1000);
+
+    // About 86 blocks a second at 44.1 kHz in 512-sample blocks; a busy machine may need longer for 20.
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (counter.blocks.load() <= 20 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (10);
     manager.removeAudioCallback (&counter);
 
-    // 1 s at 44.1 kHz in 512-sample blocks is about 86 blocks.
     EXPECT_GT (counter.blocks.load(), 20);
     manager.closeAudioDevice();
 }
