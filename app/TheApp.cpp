@@ -3,6 +3,8 @@
 #include "analysis/OnnxRuntime.h"
 #include "analysis/beats/BeatModel.h"
 #include "audio/AudioEngine.h"
+#include "audio/DspCommunicator.h"
+#include "audio/SongAudioPlayer.h"
 #include "document/AppSettings.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
@@ -16,7 +18,7 @@ TheApp::TheApp()
 TheApp::~TheApp()
 {
     // The engine goes before the models, and must not keep the transport among its listeners.
-    m_transportModel.UnregisterFromAudioEngine();
+    releaseAudio();
 }
 
 TheApp* TheApp::getApp()
@@ -36,7 +38,12 @@ void TheApp::initialise (const juce::String&)
     juce::Logger::writeToLog ("    ...initialized");
 
     juce::Logger::writeToLog ("Initializing audio...");
-    m_audioEngine = std::make_unique<AudioEngine>();
+    initialiseAudio();
+
+    juce::Logger::writeToLog ("Initializing player...");
+    initialisePlayer();
+    juce::Logger::writeToLog ("    ...initialized");
+
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
@@ -78,6 +85,110 @@ void TheApp::registerModels()
     dsp->addListener (&m_chordsModel);
 }
 
+void TheApp::initialiseAudio()
+{
+    m_audioEngine = std::make_unique<AudioEngine>();
+
+    std::unique_ptr<juce::XmlElement> savedState;
+    if (m_settings != nullptr)
+    {
+        savedState = m_settings->m_propertiesFile->getXmlValue (AudioEngine::deviceStateKey);
+        m_audioEngine->getDeviceManager().LoadOutputChannelRouting();
+    }
+
+    juce::Logger::writeToLog ("Initializing audio device...");
+    const auto error = m_audioEngine->InitialiseAudioDevice (savedState.get(), {});
+    juce::Logger::writeToLog ("    ...audio device initialized");
+
+    if (error.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("Error initializing audio device");
+        juce::Logger::writeToLog (error);
+        m_audioEngine->setNoDevice (true);
+    }
+}
+
+void TheApp::initialisePlayer()
+{
+    jassert (m_audioEngine != nullptr);
+
+    try
+    {
+        auto& engine = *m_audioEngine;
+        auto player = std::make_unique<SongAudioPlayer> (engine, engine.getDeviceManager(),
+                                                         *m_models.Get<AudioDataModel> ("Audio"),
+                                                         *m_models.Get<TransportModel> ("Transport"));
+        player->SetProcessor (std::make_unique<DspProcessor> (engine));
+        m_transportModel.addListener (player.get());
+        m_audioModel.addListener (player.get());
+
+        // From here on the device's thread may call the player.
+        engine.getDeviceManager().addAudioCallback (player.get());
+        m_player = std::move (player);
+
+        m_dspCommunicator = std::make_unique<DspCommunicator> (m_player->getProcessor());
+
+        m_transportModel.SetPlaybackSourceQuery ([this] { return m_player != nullptr && m_player->hasSongSource(); });
+        m_transportModel.RegisterWithAudioEngine (engine);
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("Error Initializing Audio Player.");
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Fatel error initializing audio player",
+                                                "Try restarting Quavero and select an audio device from Settings.");
+
+        // The next start begins with default audio settings.
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        if (const auto file = options.getDefaultFile(); file.existsAsFile())
+        {
+            juce::Logger::writeToLog ("Resetting the settings file...");
+            file.deleteFile();
+        }
+
+        quit();
+    }
+}
+
+void TheApp::releaseAudio()
+{
+    // The command link goes before the processor it feeds; the player stops the device callback.
+    m_dspCommunicator.reset();
+    m_transportModel.UnregisterFromAudioEngine();
+    m_player.reset();
+    m_audioEngine.reset();
+}
+
+void TheApp::suspended()
+{
+    juce::Logger::writeToLog ("Computer being suspended...");
+    if (m_player == nullptr)
+        return;
+
+    m_player->RememberPlaybackForResume (m_transportModel.playState.get() == TransportModel::PlayState::Playing,
+                                         m_transportModel.playheadTime.get());
+    m_transportModel.SetPlayState (TransportModel::PlayState::Stopped);
+
+    if (m_audioEngine != nullptr)
+        m_audioEngine->getDeviceManager().closeAudioDevice();
+
+    m_player->RestoreAtNextDeviceStart();
+}
+
+void TheApp::resumed()
+{
+    juce::Logger::writeToLog ("Computer resuming...");
+    if (m_player == nullptr)
+        return;
+
+    // Marked before the device reopens: marking it afterwards would send the song back to this
+    // point at whatever device start comes next.
+    m_player->RestoreAtNextDeviceStart();
+
+    if (m_audioEngine != nullptr)
+        m_audioEngine->RestoreAudioDevice();
+}
+
 void TheApp::shutdown()
 {
     m_shuttingDown = true;
@@ -90,6 +201,7 @@ void TheApp::shutdown()
     OnnxRuntime::releaseEnvironment();
 
     m_mainWindow.reset();
+    releaseAudio();
     m_settings.reset();
 }
 

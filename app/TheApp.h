@@ -19,8 +19,10 @@
 
 class AppSettings;
 class AudioEngine;
+class DspCommunicator;
 class MainWindow;
 class ProgressMonitoredThreadPool;
+class SongAudioPlayer;
 
 /** The application object: owns the main window, the settings and every data model, and serves the
     models by name. */
@@ -45,6 +47,8 @@ public:
     void shutdown() override;
     void systemRequestedQuit() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
+    void suspended() override;
+    void resumed() override;
 
     /** The document file of the open song; empty while no song is open. */
     juce::File getCurrentSongFile() const;
@@ -55,6 +59,13 @@ public:
     //==============================================================================
     /** Registers every model under its name; called once by initialise, before anything looks a model up. */
     void registerModels();
+
+    /** Creates the audio engine and opens the device from the saved state; start-up goes on
+        without a device when none opens. */
+    void initialiseAudio();
+    /** Builds the player with its processor, attaches it to the device and links the models to the
+        processor; needs the engine. A failure here ends the program. */
+    void initialisePlayer();
 
     //==============================================================================
     // Read directly by the rest of the program through getApp(). The registry and the models are
@@ -76,9 +87,13 @@ public:
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<AudioEngine> m_audioEngine; // made at start-up
+    std::unique_ptr<SongAudioPlayer> m_player;  // made at start-up; owns the processor
+    std::unique_ptr<DspCommunicator> m_dspCommunicator;
 
 private:
     void loadSettings();
+    /** Stops the device callback and deletes the audio objects, those that hear the device first. */
+    void releaseAudio();
 
     std::unique_ptr<ProgressMonitoredThreadPool> m_jobPool;
     std::unique_ptr<MainWindow> m_mainWindow;

@@ -156,6 +156,8 @@ QUAVERO_ID (MidiExpOptions)
 QUAVERO_ID (UseGpu)
 QUAVERO_ID (ChordNotationFormat)
 QUAVERO_ID (SpacebarPlaysFromLast)
+QUAVERO_ID (mainOutChannels)
+QUAVERO_ID (metroOutChannels)
 
 // Label-colour schemes ("MarkerLabelSets") and colour themes ("ColorTheme").
 QUAVERO_ID (TimeSigLabelSet)
