@@ -434,7 +434,7 @@ void AudioDataModel::setSources (std::shared_ptr<ProgressableMemoryAudioSource> 
 
     std::lock_guard guard (stateLock);
     sharedPrimary = primarySource;
-    sharedStems = stemsMixer;
+    takeStemTracks();
 
     // The copy always describes what plays now.
     if (changed || (primarySource == nullptr && stemsMixer == nullptr))
@@ -442,6 +442,20 @@ void AudioDataModel::setSources (std::shared_ptr<ProgressableMemoryAudioSource> 
         monoAudio11k = nullptr;
         ++sourceGeneration;
     }
+}
+
+void AudioDataModel::takeStemTracks()
+{
+    sharedStemTracks.clear();
+    sharedStemChannelCounts.clear();
+    sharedHasStems = stemsMixer != nullptr;
+
+    if (stemsMixer == nullptr)
+        return;
+
+    for (int i = 0; i < stemsMixer->getNumTracks(); ++i)
+        sharedStemTracks.push_back (stemsMixer->getTrackSource (i));
+    sharedStemChannelCounts = stemsMixer->getTrackChannelCounts();
 }
 
 void AudioDataModel::reportIncompleteReads (MultiMixer* mixer)
@@ -470,7 +484,9 @@ std::shared_ptr<const std::vector<double>> AudioDataModel::GetMonoAudio11k()
     std::lock_guard making (monoMakeLock);
 
     std::shared_ptr<ProgressableMemoryAudioSource> primary;
-    std::shared_ptr<MultiMixer> stems;
+    std::vector<MultiMixer::TrackSource> stemTracks;
+    std::vector<int> stemChannelCounts;
+    bool hasStems = false;
     int generation = 0;
     double rate = 0.0;
     {
@@ -478,8 +494,14 @@ std::shared_ptr<const std::vector<double>> AudioDataModel::GetMonoAudio11k()
         if (monoAudio11k != nullptr)
             return monoAudio11k;
 
+        // On the message thread the stems model may have swapped a track in place since.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            takeStemTracks();
+
         primary = sharedPrimary;
-        stems = sharedStems;
+        stemTracks = sharedStemTracks;
+        stemChannelCounts = sharedStemChannelCounts;
+        hasStems = sharedHasStems;
         generation = sourceGeneration;
         rate = songSampleRate;
     }
@@ -493,16 +515,16 @@ std::shared_ptr<const std::vector<double>> AudioDataModel::GetMonoAudio11k()
         song = independentReader (primary.get(), complete);
         length = primary->getTotalLength();
     }
-    else if (stems != nullptr)
+    else if (hasStems)
     {
         // Every stem at unity gain, centred and unmuted, so that the analyses do not depend on how
         // the mixer happens to be set.
         std::vector<MultiMixer::TrackSource> sources;
-        for (int i = 0; i < stems->getNumTracks(); ++i)
-            sources.push_back (independentReader (stems->getTrackSource (i).get(), complete));
+        for (auto& track : stemTracks)
+            sources.push_back (independentReader (track.get(), complete));
 
         auto mixer = std::make_shared<MultiMixer> (rate);
-        mixer->setTracks (sources, stems->getTrackChannelCounts());
+        mixer->setTracks (sources, stemChannelCounts);
         for (auto& source : sources)
             if (source != nullptr)
                 length = juce::jmax (length, source->getTotalLength());

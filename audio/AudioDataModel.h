@@ -119,6 +119,8 @@ private:
     void publishDisplays (std::shared_ptr<WaveformDisplay> large, std::shared_ptr<WaveformDisplay> small,
                           std::shared_ptr<WaveformDisplay> stems);
     void setSources (std::shared_ptr<ProgressableMemoryAudioSource> primary, std::shared_ptr<MultiMixer> stems);
+    /** Call with stateLock held, on the message thread. */
+    void takeStemTracks();
     static void reportIncompleteReads (MultiMixer* mixer);
     void logCancelled() const;
 
@@ -128,7 +130,10 @@ private:
     // The sources and the copy as GetMonoAudio11k sees them from other threads.
     std::mutex stateLock;
     std::shared_ptr<ProgressableMemoryAudioSource> sharedPrimary;
-    std::shared_ptr<MultiMixer> sharedStems;
+    // The stem mixer's tracks as last seen on the message thread, which owns the mixer's track list.
+    std::vector<MultiMixer::TrackSource> sharedStemTracks;
+    std::vector<int> sharedStemChannelCounts;
+    bool sharedHasStems = false;
     std::shared_ptr<const std::vector<double>> monoAudio11k;
     int sourceGeneration = 0;
     double songSampleRate = 44100.0;

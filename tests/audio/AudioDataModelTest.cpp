@@ -358,8 +358,12 @@ TEST_F (AudioDataModelTest, MonoCopyOfAStemMixLeavesPlaybackAlone)
     mixer->prepareToPlay (512, 44100.0);
     mixer->setNextReadPosition (12345);
 
-    const auto copy = model().GetMonoAudio11k();
+    // Asked for by a job on another thread, as the beat and section jobs do.
+    std::shared_ptr<const std::vector<double>> copy;
+    std::thread job ([&] { copy = model().GetMonoAudio11k(); });
+    job.join();
     ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (model().GetMonoAudio11k(), copy);
     EXPECT_EQ (copy->size(), (size_t) std::llround (n * 11025.0 / 44100.0) + 4);
     EXPECT_NEAR (peakOf (*copy), 0.99, 1e-12);
     EXPECT_EQ (mixer->getNextReadPosition(), 12345);
