@@ -126,7 +126,11 @@ void TheApp::initialisePlayer()
         engine.getDeviceManager().addAudioCallback (player.get());
         m_player = std::move (player);
 
-        m_dspCommunicator = std::make_unique<DspCommunicator> (m_player->getProcessor());
+        // The one producer of the processor's commands; it turns the song models' changes into them.
+        m_dspCommunicator = std::make_unique<DspCommunicator> (m_player->getProcessor(),
+                                                               m_models.Get<AudioDataModel> ("Audio"),
+                                                               m_models.Get<DspDataModel> ("Dsp"),
+                                                               m_models.Get<TransportModel> ("Transport"));
 
         m_transportModel.SetPlaybackSourceQuery ([this] { return m_player != nullptr && m_player->hasSongSource(); });
         m_transportModel.RegisterWithAudioEngine (engine);

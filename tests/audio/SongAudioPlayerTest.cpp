@@ -343,3 +343,21 @@ TEST (SongAudioPlayer, PlaysOnTheJackDeviceThreadAndFreesReplacedSongsOnTheMessa
     EXPECT_EQ (freedElsewhere.load(), 0);
     EXPECT_TRUE (player.hasSongSource());
 }
+
+TEST (SongAudioPlayer, TheTransportStartsPlaybackThroughTheCommandLink)
+{
+    PlayerRig rig ("LinkPlays");
+    rig.loadSong();
+    auto& processor = rig.player().getProcessor();
+
+    // No command is posted by hand: the link hears the transport and tells the processor.
+    rig.transport().SetPlayState (TransportModel::PlayState::Playing);
+
+    // The fake device never calls back by itself: pull a few blocks as its thread would.
+    juce::AudioBuffer<float> out (2, 512);
+    for (int block = 0; block < 20; ++block)
+        rig.player().audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 512, {});
+
+    EXPECT_GT (processor.getPeakLeft(), 0.3f);
+    EXPECT_GT (processor.getNextReadPosition(), 0);
+}
