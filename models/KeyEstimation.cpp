@@ -1,6 +1,7 @@
 #include "models/KeyEstimation.h"
 
 #include "models/ChordNames.h"
+#include "models/Identifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +9,6 @@
 
 namespace
 {
-const juce::Identifier markerType ("Marker");
-const juce::Identifier startTimeId ("startTime");
-const juce::Identifier endTimeId ("endTime");
-const juce::Identifier markerTextId ("markerText");
-
 /** Zero mean and unit sample deviation; nothing when the values are all equal, since then no key
     stands out and dividing by the spread would only make noise (or NaN) of it. */
 std::optional<PitchClassProfile> standardise (const PitchClassProfile& values)
@@ -51,15 +47,15 @@ PitchClassProfile weightedChordHistogram (const juce::ValueTree& chords)
 
     for (const auto& marker : chords)
     {
-        if (! marker.hasType (markerType))
+        if (! marker.hasType (IDs::Marker))
             continue;
 
-        const auto duration = (float) (double) marker[endTimeId] - (float) (double) marker[startTimeId];
+        const auto duration = (float) (double) marker[IDs::endTime] - (float) (double) marker[IDs::startTime];
 
         if (! std::isfinite (duration))
             continue;
 
-        splitChordLabel (marker[markerTextId].toString().toStdString(), root, quality, modifier, bass);
+        splitChordLabel (marker[IDs::markerText].toString().toStdString(), root, quality, modifier, bass);
         const auto pitchClass = root == "N" ? -1 : parseChordRoot (root.c_str());
 
         if (pitchClass < 0)
