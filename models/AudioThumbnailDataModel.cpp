@@ -21,24 +21,7 @@ void AudioThumbnailDataModel::valueTreePropertyChanged (juce::ValueTree& tree, c
     if (tree != m_tree)
         return;
 
-    using Callback = void (Listener::*) (std::shared_ptr<WaveformDisplay>);
-    juce::CachedValue<std::shared_ptr<WaveformDisplay>>* value = nullptr;
-    Callback callback = nullptr;
-
-    if (property == IDs::largeThumnail)
-        value = &m_largeThumbnail, callback = &Listener::largeThumbnailChanged;
-    else if (property == IDs::smallThumbnail)
-        value = &m_smallThumbnail, callback = &Listener::smallThumbnailChanged;
-    else if (property == IDs::stemsThumbnail)
-        value = &m_stemsThumbnail, callback = &Listener::stemsThumbnailChanged;
-    else
-        return;
-
-    value->forceUpdateOfCachedValue();
-
-    if (m_listeners.isEmpty())
-        return;
-
-    const auto display = value->get();
-    m_listeners.call ([&] (Listener& l) { (l.*callback) (display); });
+    m_listeners.announceChange (property, IDs::largeThumnail, m_largeThumbnail, &Listener::largeThumbnailChanged)
+        || m_listeners.announceChange (property, IDs::smallThumbnail, m_smallThumbnail, &Listener::smallThumbnailChanged)
+        || m_listeners.announceChange (property, IDs::stemsThumbnail, m_stemsThumbnail, &Listener::stemsThumbnailChanged);
 }

@@ -798,30 +798,10 @@ void BeatsDataModel::valueTreePropertyChanged (juce::ValueTree& tree, const juce
     if (tree != m_beatsTree)
         return;
 
-    if (property == IDs::Bpm)
-    {
-        m_bpm.forceUpdateOfCachedValue();
-        const auto value = m_bpm.get();
-        m_listeners.call ([value] (Listener& l) { l.bpmChanged (value); });
-    }
-    else if (property == IDs::AvgBpm)
-    {
-        m_avgBpm.forceUpdateOfCachedValue();
-        const auto value = m_avgBpm.get();
-        m_listeners.call ([value] (Listener& l) { l.avgBpmChanged (value); });
-    }
-    else if (property == IDs::Snapping)
-    {
-        m_snapping.forceUpdateOfCachedValue();
-        const auto value = m_snapping.get();
-        m_listeners.call ([value] (Listener& l) { l.snappingChanged (value); });
-    }
-    else if (property == IDs::ShowGrid)
-    {
-        m_showGrid.forceUpdateOfCachedValue();
-        const auto value = m_showGrid.get();
-        m_listeners.call ([value] (Listener& l) { l.showGridChanged (value); });
-    }
+    m_listeners.announceChange (property, IDs::Bpm, m_bpm, &Listener::bpmChanged)
+        || m_listeners.announceChange (property, IDs::AvgBpm, m_avgBpm, &Listener::avgBpmChanged)
+        || m_listeners.announceChange (property, IDs::Snapping, m_snapping, &Listener::snappingChanged)
+        || m_listeners.announceChange (property, IDs::ShowGrid, m_showGrid, &Listener::showGridChanged);
 }
 
 void BeatsDataModel::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)

@@ -66,6 +66,24 @@ public:
         });
     }
 
+    /** If the changed property is the one a model's cached value holds, re-reads the value from
+        its tree, calls the callback of every listener with it and returns true.
+
+        Each listener gets the value as it is when its turn comes, so that a change made by an
+        earlier listener reaches the later ones last and none is left with a stale value.
+    */
+    template <typename CachedValue, typename Callback>
+    bool announceChange (const juce::Identifier& changed, const juce::Identifier& property,
+                         CachedValue& value, Callback callback)
+    {
+        if (changed != property)
+            return false;
+
+        value.forceUpdateOfCachedValue();
+        call ([&] (ListenerClass& listener) { (listener.*callback) (value.get()); });
+        return true;
+    }
+
 private:
     // One per running call; calls nest when a listener's reaction calls the list again.
     struct ActiveCall

@@ -273,27 +273,17 @@ void TransportModel::valueTreePropertyChanged (juce::ValueTree&, const juce::Ide
     if (m_ignoreTreeChanges)
         return;
 
-    const auto announce = [this, &property] (const juce::Identifier& id, auto& value, auto callback)
-    {
-        if (property != id)
-            return false;
-
-        value.forceUpdateOfCachedValue();
-        m_listeners.call ([&] (Listener& l) { (l.*callback) (value.get()); });
-        return true;
-    };
-
-    announce (IDs::playheadTime, playheadTime, &Listener::playheadTimeChanged)
-        || announce (IDs::playheadJumpedToTime, playheadJumpedToTime, &Listener::playheadJumped)
-        || announce (IDs::lastPlayheadStartTime, lastPlayheadStartTime, &Listener::lastPlayheadStartTimeChanged)
-        || announce (IDs::selectedRange, selectedRange, &Listener::selectedRangeChanged)
-        || announce (IDs::playState, playState, &Listener::playStateChanged)
-        || announce (IDs::loopRegion, loopRegion, &Listener::loopRegionChanged)
-        || announce (IDs::loopInnerRegion, loopInnerRegion, &Listener::loopInnerRegionChanged)
-        || announce (IDs::isLooping, isLooping, &Listener::loopingChanged)
-        || announce (IDs::LooperCurrentLoop, LooperCurrentLoop, &Listener::looperCurrentLoopChanged)
-        || announce (IDs::LooperNumRepeats, LooperNumRepeats, &Listener::looperNumRepeatsChanged)
-        || announce (IDs::loopMode, loopMode, &Listener::loopModeChanged);
+    m_listeners.announceChange (property, IDs::playheadTime, playheadTime, &Listener::playheadTimeChanged)
+        || m_listeners.announceChange (property, IDs::playheadJumpedToTime, playheadJumpedToTime, &Listener::playheadJumped)
+        || m_listeners.announceChange (property, IDs::lastPlayheadStartTime, lastPlayheadStartTime, &Listener::lastPlayheadStartTimeChanged)
+        || m_listeners.announceChange (property, IDs::selectedRange, selectedRange, &Listener::selectedRangeChanged)
+        || m_listeners.announceChange (property, IDs::playState, playState, &Listener::playStateChanged)
+        || m_listeners.announceChange (property, IDs::loopRegion, loopRegion, &Listener::loopRegionChanged)
+        || m_listeners.announceChange (property, IDs::loopInnerRegion, loopInnerRegion, &Listener::loopInnerRegionChanged)
+        || m_listeners.announceChange (property, IDs::isLooping, isLooping, &Listener::loopingChanged)
+        || m_listeners.announceChange (property, IDs::LooperCurrentLoop, LooperCurrentLoop, &Listener::looperCurrentLoopChanged)
+        || m_listeners.announceChange (property, IDs::LooperNumRepeats, LooperNumRepeats, &Listener::looperNumRepeatsChanged)
+        || m_listeners.announceChange (property, IDs::loopMode, loopMode, &Listener::loopModeChanged);
 
     // The looper's step sizes are read when the loop moves; nobody listens for them.
     if (property == IDs::LooperBeatsToMove)

@@ -129,23 +129,13 @@ void ViewAreaDataModel::valueTreePropertyChanged (juce::ValueTree&, const juce::
     if (m_ignoreTreeChanges)
         return;
 
-    const auto announce = [this, &property] (const juce::Identifier& id, auto& value, auto callback)
-    {
-        if (property != id)
-            return false;
-
-        value.forceUpdateOfCachedValue();
-        m_listeners.call ([&] (Listener& l) { (l.*callback) (value.get()); });
-        return true;
-    };
-
-    announce (IDs::totalRange, totalRange, &Listener::totalRangeChanged)
-        || announce (IDs::visibleRange, visibleRange, &Listener::visibleRangeChanged)
-        || announce (IDs::autoScrollType, autoScrollType, &Listener::autoScrollTypeChanged)
-        || announce (IDs::zoomRefPoint, zoomRefPoint, &Listener::zoomRefPointChanged)
-        || announce (IDs::jumpScrollZone, jumpScrollZone, &Listener::jumpScrollZoneChanged)
-        || announce (IDs::playheadConstant, playheadConstant, &Listener::playheadConstantChanged)
-        || announce (IDs::mouseWheelAction, mouseWheelAction, &Listener::mouseWheelActionChanged);
+    m_listeners.announceChange (property, IDs::totalRange, totalRange, &Listener::totalRangeChanged)
+        || m_listeners.announceChange (property, IDs::visibleRange, visibleRange, &Listener::visibleRangeChanged)
+        || m_listeners.announceChange (property, IDs::autoScrollType, autoScrollType, &Listener::autoScrollTypeChanged)
+        || m_listeners.announceChange (property, IDs::zoomRefPoint, zoomRefPoint, &Listener::zoomRefPointChanged)
+        || m_listeners.announceChange (property, IDs::jumpScrollZone, jumpScrollZone, &Listener::jumpScrollZoneChanged)
+        || m_listeners.announceChange (property, IDs::playheadConstant, playheadConstant, &Listener::playheadConstantChanged)
+        || m_listeners.announceChange (property, IDs::mouseWheelAction, mouseWheelAction, &Listener::mouseWheelActionChanged);
 }
 
 //==============================================================================
