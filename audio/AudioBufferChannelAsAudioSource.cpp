@@ -67,15 +67,5 @@ void AudioBufferChannelAsAudioSource::setNextReadPosition (juce::int64 newPositi
 
 juce::Range<float> AudioBufferChannelAsAudioSource::getMinMax (int channelOffset, int startSample, int numSamples) const
 {
-    const auto from = channel + channelOffset;
-    if (from < 0 || from >= buffer->audio.getNumChannels() || startSample < 0 || buffer->audio.hasBeenCleared())
-        return {};
-
-    // Samples beyond the loading front are not written yet.
-    const auto end = juce::jmin ((juce::int64) startSample + numSamples, (juce::int64) buffer->getNumSamplesLoaded());
-    const auto num = (int) (end - startSample);
-    if (num < 1)
-        return {};
-
-    return juce::FloatVectorOperations::findMinAndMax (buffer->audio.getReadPointer (from, startSample), num);
+    return buffer->getLoadedMinMax (channel + channelOffset, startSample, numSamples);
 }

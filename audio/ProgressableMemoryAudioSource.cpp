@@ -63,16 +63,5 @@ int ProgressableMemoryAudioSource::getNumChannels() const
 //==============================================================================
 juce::Range<float> ProgressableMemoryAudioSource::getMinMax (int channel, int startSample, int numSamples) const
 {
-    if (buffer == nullptr || channel < 0 || channel >= buffer->audio.getNumChannels() || startSample < 0
-        || buffer->audio.hasBeenCleared())
-        return {};
-
-    // Samples beyond the loading front are not written yet (and may be being written right now).
-    const auto end = juce::jmin ((juce::int64) startSample + numSamples, (juce::int64) buffer->getNumSamplesLoaded());
-    const auto num = (int) (end - startSample);
-
-    if (num < 1)
-        return {};
-
-    return juce::FloatVectorOperations::findMinAndMax (buffer->audio.getReadPointer (channel, startSample), num);
+    return buffer != nullptr ? buffer->getLoadedMinMax (channel, startSample, numSamples) : juce::Range<float>();
 }

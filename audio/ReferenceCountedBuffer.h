@@ -21,6 +21,11 @@ public:
     /** The leading samples per channel that are final. */
     int getNumSamplesLoaded() const noexcept { return numSamplesLoaded.load(); }
 
+    /** The lowest and highest sample of a stretch of one channel, trimmed to the loaded samples; an
+        empty range for a channel it lacks, a cleared buffer or a stretch with nothing loaded.
+        Takes no lock and allocates nothing. */
+    juce::Range<float> getLoadedMinMax (int channel, int startSample, int numSamples) const;
+
     const juce::String name;
     const double sampleRate;
     std::atomic<int> numSamplesLoaded { 0 };
