@@ -1,6 +1,7 @@
 #include "app/TheApp.h"
 
 #include "jobs/ProgressMonitoredThreadPool.h"
+#include "support/ScopedApp.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +17,11 @@ TEST (TheApp, IsReachableWhileItLivesAndOwnsTheJobPool)
     EXPECT_EQ (TheApp::getApp(), nullptr);
 }
 
-namespace
-{
-// The test program has no application of its own; this makes it one for the test's duration.
-struct ScopedApp
-{
-    ScopedApp()
-    {
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-        app = std::make_unique<TheApp>();
-    }
-
-    ~ScopedApp()
-    {
-        app.reset();
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
-
-    std::unique_ptr<TheApp> app;
-};
-} // namespace
+using testsupport::ScopedApp;
 
 TEST (TheApp, RegistersItsModelsUnderTheirNames)
 {
-    ScopedApp scoped;
+    ScopedApp scoped (false);
     auto& app = *scoped.app;
     EXPECT_EQ (app.m_models.size(), 0u);
 
@@ -71,7 +53,7 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
 
 TEST (TheApp, TheChordsModelFollowsTheRegisteredSoundSettingsAndLeavesThemSafely)
 {
-    auto scoped = std::make_unique<ScopedApp>();
+    auto scoped = std::make_unique<ScopedApp> (false);
     auto& app = *scoped->app;
     app.registerModels();
 

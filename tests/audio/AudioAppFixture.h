@@ -5,52 +5,14 @@
 #include "audio/FakeAudioDeviceType.h"
 #include "audio/SongAudioPlayer.h"
 #include "document/AppSettings.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
 
 namespace audiotest
 {
-/** Collects the log lines of one test, from any thread. */
-class LogCapture : public juce::Logger
-{
-public:
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override
-    {
-        const juce::ScopedLock sl (lock);
-        lines.add (message);
-    }
-
-    int count (const juce::String& line) const
-    {
-        const juce::ScopedLock sl (lock);
-        int n = 0;
-        for (const auto& l : lines)
-            n += l == line ? 1 : 0;
-        return n;
-    }
-
-    bool contains (const juce::String& line) const { return count (line) > 0; }
-
-    juce::StringArray getLines() const
-    {
-        const juce::ScopedLock sl (lock);
-        return lines;
-    }
-
-    void clear()
-    {
-        const juce::ScopedLock sl (lock);
-        lines.clear();
-    }
-
-private:
-    juce::CriticalSection lock;
-    juce::StringArray lines;
-};
+using testsupport::LogCapture;
 
 /** The application object with fresh settings in a home folder of its own, its models registered
     and an audio engine that knows the fake devices (or, without them, the real ones). */

@@ -1,18 +1,12 @@
 #include "audio/AudioBufferChannelAsAudioSource.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-struct LogCapture : juce::Logger
-{
-    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-
-    juce::Logger* previous;
-    juce::StringArray lines;
-};
+using testsupport::LogCapture;
 
 ReferenceCountedBuffer::Ptr rampBuffer (int channels, int length)
 {
@@ -68,7 +62,7 @@ TEST (AudioBufferChannelAsAudioSource, ReadingPastTheLoadingFrontIsSilentAndCoun
     EXPECT_EQ (out.getSample (0, 43), buffer->audio.getSample (0, 299));
     EXPECT_EQ (out.getSample (0, 44), 0.0f);
     EXPECT_EQ (out.getSample (1, 200), 0.0f);
-    EXPECT_TRUE (log.lines.isEmpty()) << "the audio thread must not write to the log";
+    EXPECT_TRUE (log.getLines().isEmpty()) << "the audio thread must not write to the log";
     EXPECT_EQ (source.takeIncompleteReadCount(), 2);
     EXPECT_EQ (source.takeIncompleteReadCount(), 0);
 }

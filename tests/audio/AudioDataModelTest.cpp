@@ -8,6 +8,7 @@
 #include "jobs/ControllableJob.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/AudioThumbnailDataModel.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,8 @@
 
 namespace
 {
+using testsupport::LogCapture;
 using Status = AudioFileLoader::CallbackStatus;
-
-/** Collects what is logged while it exists. */
-struct LogCapture : juce::Logger
-{
-    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-
-    juce::Logger* previous;
-    juce::StringArray lines;
-};
 
 /** Every notification of the audio model, in order, as one line of text each. */
 struct Recorder : AudioDataModel::Listener
@@ -147,7 +138,7 @@ TEST_F (AudioDataModelTest, StereoLoadPublishesBothDisplaysFillsThemAndEndsPlayi
     const juce::StringArray expected { "source none 0.0000 primary 6", "name " + f.getFullPathName(),
                                        "source some " + length + " primary 0", "finished 2 some " + length };
     EXPECT_EQ (recorder.events, expected);
-    EXPECT_TRUE (log.lines.contains ("Audio file finished loading"));
+    EXPECT_TRUE (log.contains ("Audio file finished loading"));
 
     ASSERT_NE (model().primarySource, nullptr);
     EXPECT_EQ (model().stemsMixer, nullptr);
@@ -275,7 +266,7 @@ TEST_F (AudioDataModelTest, CancelledLoadIsLoggedClearedAndReported)
         blocker->release = true;
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return recorder.finished > 0; }, 30000));
 
-    EXPECT_TRUE (log.lines.contains ("File load CANCELED for '" + f.getFullPathName() + "'"));
+    EXPECT_TRUE (log.contains ("File load CANCELED for '" + f.getFullPathName() + "'"));
     ASSERT_GE (recorder.events.size(), 2);
     EXPECT_EQ (recorder.events[recorder.events.size() - 2], "source none 0.0000 primary 6");
     EXPECT_EQ (recorder.events[recorder.events.size() - 1], "finished 3 none 0.0000");

@@ -3,22 +3,14 @@
 #include "app/TheApp.h"
 #include "audio/AudioEngine.h"
 #include "audio/DspProcessor.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** Collects what is logged while it exists. */
-struct LogCapture : juce::Logger
-{
-    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-
-    juce::Logger* previous;
-    juce::StringArray lines;
-};
+using testsupport::LogCapture;
 
 struct Link
 {
@@ -60,7 +52,7 @@ TEST (DspCommunicator, FullQueueLogsOnceAndTheBacklogGoesFirstInOrder)
     for (int i = 0; i < fits + 100; ++i)
         link.post (i);
 
-    EXPECT_EQ (log.lines, juce::StringArray ("DspProcessor command queue is full."));
+    EXPECT_EQ (log.getLines(), juce::StringArray ("DspProcessor command queue is full."));
     EXPECT_EQ (link.communicator.getNumWaiting(), 100u);
 
     link.renderBlock();
@@ -71,7 +63,7 @@ TEST (DspCommunicator, FullQueueLogsOnceAndTheBacklogGoesFirstInOrder)
     EXPECT_EQ (link.communicator.getNumWaiting(), 0u);
     link.renderBlock();
     link.expectReturned (fits, fits + 101);
-    EXPECT_EQ (log.lines.size(), 1);
+    EXPECT_EQ (log.getLines().size(), 1);
 }
 
 TEST (DspCommunicator, TimerMovesAStrandedBacklogOnAndReleasesReturnedCommands)

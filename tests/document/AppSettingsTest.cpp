@@ -2,6 +2,8 @@
 
 #include "app/TheApp.h"
 
+#include "support/LogCapture.h"
+#include "support/ScopedApp.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 
 namespace
 {
+using testsupport::LogCapture;
+using testsupport::ScopedApp;
+
 /** Points HOME at a fresh folder (with a trash can) for one test, so that the settings file,
     the Music and Documents folders and the trash all live inside it. */
 class TemporaryHome
@@ -100,34 +105,6 @@ int countFiles (const juce::File& folder, const juce::String& pattern)
     return folder.getNumberOfChildFiles (juce::File::findFiles, pattern);
 }
 
-/** Collects the log lines written while it exists. */
-struct LogCapture : juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
-};
-
-// The test program has no application of its own; this makes one for the test's duration.
-struct ScopedApp
-{
-    ScopedApp()
-    {
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-        app = std::make_unique<TheApp>();
-        app->registerModels();
-    }
-
-    ~ScopedApp()
-    {
-        app.reset();
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
-
-    std::unique_ptr<TheApp> app;
-};
-
 const char* const treeKeys[] = { "AppSettings", "UiState", "WindowPos", "Layout", "MarkerLabelSets",
                                  "ExternalConnections", "PianoBar", "SongSheet", "AudioSettings" };
 } // namespace
@@ -148,7 +125,7 @@ TEST (AppSettings, FirstRunInstallsDefaultsIntoAnEmptyHome)
     EXPECT_EQ (settings->getPlaylistDir(), home.getChildFile ("Documents/Quavero/Playlist").getFullPathName());
     EXPECT_EQ (settings->getAudioDir(), home.getChildFile ("Music").getFullPathName());
     EXPECT_EQ (settings->getOtherDir(), home.getChildFile ("Music").getFullPathName());
-    EXPECT_TRUE (log.lines.contains ("  Song  Dir: " + home.getChildFile ("Documents/Quavero/Songs").getFullPathName()));
+    EXPECT_TRUE (log.contains ("  Song  Dir: " + home.getChildFile ("Documents/Quavero/Songs").getFullPathName()));
 
     const auto folder = settingsFile().getParentDirectory();
     EXPECT_EQ (countFiles (folder.getChildFile ("marker_label_sets/Chords"), "*.mset"), 5);
@@ -241,7 +218,7 @@ TEST (AppSettings, ReplacesFolderSettingsThatPointNowhere)
 
     const auto defaultSongDir = home.getChildFile ("Documents/Quavero/Songs").getFullPathName();
     EXPECT_EQ (settings.getSongDir(), defaultSongDir);
-    EXPECT_TRUE (log.lines.contains ("  Song  Dir: " + defaultSongDir));
+    EXPECT_TRUE (log.contains ("  Song  Dir: " + defaultSongDir));
     EXPECT_EQ (settings.getOtherDir(), existing.getFullPathName());
     EXPECT_EQ (settings.getPlaylistDir(), home.getChildFile ("Documents/Quavero/Playlist").getFullPathName());
     EXPECT_FALSE (juce::File (defaultSongDir).exists()) << "no folder is created";

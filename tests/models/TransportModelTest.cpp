@@ -4,6 +4,7 @@
 #include "document/AppSettings.h"
 #include "models/Identifiers.h"
 
+#include "support/ScopedApp.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,8 @@
 
 namespace
 {
+using testsupport::ScopedApp;
 using PlayState = TransportModel::PlayState;
-
-// The test program has no application of its own; this makes one, with its models registered.
-struct ScopedApp
-{
-    ScopedApp()
-    {
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-        app = std::make_unique<TheApp>();
-        app->registerModels();
-    }
-
-    ~ScopedApp()
-    {
-        app.reset();
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
-
-    std::unique_ptr<TheApp> app;
-};
 
 // A device that is never opened: the transport only tells a device from none.
 struct StandInDevice : juce::AudioIODevice

@@ -2,32 +2,15 @@
 
 #include "app/TheApp.h"
 #include "models/Identifiers.h"
+#include "support/ScopedApp.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using testsupport::ScopedApp;
 using Range = juce::Range<double>;
 using AutoScrollType = ViewAreaDataModel::AutoScrollType;
-
-// The test program has no application of its own; this makes one, with its models registered.
-struct ScopedApp
-{
-    ScopedApp()
-    {
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-        app = std::make_unique<TheApp>();
-        app->registerModels();
-    }
-
-    ~ScopedApp()
-    {
-        app.reset();
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
-
-    std::unique_ptr<TheApp> app;
-};
 
 struct RecordingListener : ViewAreaDataModel::Listener
 {
