@@ -1,5 +1,5 @@
-# Everything under resources/ is built into the program as BinaryData; an issue only drops
-# a file there. Names follow JUCE's rule: "beats.onnx" becomes BinaryData::beats_onnx.
+# Everything under resources/ is built into the program as BinaryData; adding a resource only takes
+# dropping a file there. Names follow JUCE's rule: "beats.onnx" becomes BinaryData::beats_onnx.
 
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/resources/*)
