@@ -86,7 +86,7 @@ TEST_F (BarDetectorJobTest, FindsTheClicksOfAClickTrack)
     {
         std::vector<double> clickTimes;
         const auto delivery = start (clicks (20.0, 60.0 / bpm, &clickTimes));
-        waitFor (*delivery);
+        ASSERT_NO_FATAL_FAILURE (waitFor (*delivery));
         EXPECT_EQ (delivery->status, Status::finished);
 
         // Each beat lands on the frame of its click, one frame being 11.6 ms.
@@ -101,10 +101,10 @@ TEST_F (BarDetectorJobTest, RunsShareOneSetUpAlsoWhenTheyStartTogether)
     const auto audio = clicks (8.0, 0.5);
     const auto first = start (audio);
     const auto second = start (audio);
-    waitFor (*first);
-    waitFor (*second);
+    ASSERT_NO_FATAL_FAILURE (waitFor (*first));
+    ASSERT_NO_FATAL_FAILURE (waitFor (*second));
     const auto third = start (audio);
-    waitFor (*third);
+    ASSERT_NO_FATAL_FAILURE (waitFor (*third));
 
     EXPECT_EQ (loadsSince (loadsBefore), 1);
     EXPECT_EQ (*first->beats, *second->beats);
@@ -117,7 +117,7 @@ TEST_F (BarDetectorJobTest, AnAbortedJobRunsToItsEndAndSaysSo)
     std::shared_ptr<ProgressMonitorTask> task;
     const auto delivery = start (clicks (10.0, 0.5), {}, &task);
     task->requestAbort();
-    waitFor (*delivery);
+    ASSERT_NO_FATAL_FAILURE (waitFor (*delivery));
 
     EXPECT_EQ (delivery->status, Status::aborted);
     EXPECT_EQ (delivery->beats->size(), 19u);
@@ -129,14 +129,14 @@ TEST_F (BarDetectorJobTest, AudioShorterThanOneFrameHasNoBeats)
     for (size_t length : { 0, 1, 127 })
     {
         const auto delivery = start (std::make_shared<const std::vector<double>> (length, 0.5));
-        waitFor (*delivery);
+        ASSERT_NO_FATAL_FAILURE (waitFor (*delivery));
         EXPECT_EQ (delivery->status, Status::finished) << length;
         EXPECT_TRUE (delivery->beats->empty()) << length;
     }
 
     // One frame of silence goes through the model and finds nothing.
     const auto silence = start (std::make_shared<const std::vector<double>> (128, 0.0));
-    waitFor (*silence);
+    ASSERT_NO_FATAL_FAILURE (waitFor (*silence));
     EXPECT_EQ (silence->status, Status::finished);
     EXPECT_TRUE (silence->beats->empty());
 }
@@ -148,13 +148,13 @@ TEST_F (BarDetectorJobTest, FailuresAreReportedAsFailedWithNoBeats)
         beattests::CapturedErrors errors;
         BeatModel::getInstance().useModelData (juce::MemoryBlock ("garbage", 7));
         const auto garbage = start (audio);
-        waitFor (*garbage);
+        ASSERT_NO_FATAL_FAILURE (waitFor (*garbage));
         EXPECT_EQ (garbage->status, Status::failed);
         EXPECT_TRUE (garbage->beats->empty());
         EXPECT_NE (errors.get().find ("ERROR: Must call LoadModel() first!\n"), std::string::npos) << errors.get();
 
         const auto noAudio = start (nullptr);
-        waitFor (*noAudio);
+        ASSERT_NO_FATAL_FAILURE (waitFor (*noAudio));
         EXPECT_EQ (noAudio->status, Status::failed);
         EXPECT_TRUE (noAudio->beats->empty());
         EXPECT_NE (errors.get().find ("ERROR: There is no audio to detect beats in."), std::string::npos) << errors.get();
@@ -164,7 +164,7 @@ TEST_F (BarDetectorJobTest, FailuresAreReportedAsFailedWithNoBeats)
     // The next run tries the set-up again.
     BeatModel::getInstance().useModelData (beattests::modelBytes ("click_beat_model.onnx"));
     const auto retried = start (audio);
-    waitFor (*retried);
+    ASSERT_NO_FATAL_FAILURE (waitFor (*retried));
     EXPECT_EQ (retried->status, Status::finished);
     EXPECT_EQ (retried->beats->size(), 11u);
 }
@@ -172,10 +172,10 @@ TEST_F (BarDetectorJobTest, FailuresAreReportedAsFailedWithNoBeats)
 TEST_F (BarDetectorJobTest, IsNamedAndNeedsACallback)
 {
     std::shared_ptr<ProgressMonitorTask> task;
-    waitFor (*start (clicks (1.0, 0.5), {}, &task));
+    ASSERT_NO_FATAL_FAILURE (waitFor (*start (clicks (1.0, 0.5), {}, &task)));
     EXPECT_EQ (task->name, "Bars 1");
 
-    waitFor (*start (clicks (1.0, 0.5), "Bars 3", &task));
+    ASSERT_NO_FATAL_FAILURE (waitFor (*start (clicks (1.0, 0.5), "Bars 3", &task)));
     EXPECT_EQ (task->name, "Bars 3");
 
     EXPECT_THROW (BarDetectorTask::Start (clicks (1.0, 0.5), nullptr, {}, 0, {}, {}), std::invalid_argument);
