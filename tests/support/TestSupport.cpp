@@ -40,7 +40,12 @@ juce::File testDataFile (const juce::String& relativePath)
 
 juce::File freshOutputFolder (const juce::String& name)
 {
-    const auto folder = juce::File (QUAVERO_TEST_OUTPUT_DIR).getChildFile ("files").getChildFile (name);
+    // Every test case runs in a process of its own, in parallel with the others: a folder inside the
+    // running test's own keeps two tests that pick the same name from sharing (and deleting) one.
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    const auto owner = test != nullptr ? juce::String (test->test_suite_name()) + "." + test->name()
+                                       : juce::String ("outside-tests");
+    const auto folder = juce::File (QUAVERO_TEST_OUTPUT_DIR).getChildFile ("files").getChildFile (owner).getChildFile (name);
     folder.deleteRecursively();
     folder.createDirectory();
     return folder;

@@ -19,7 +19,7 @@ juce::File saveSnapshot (juce::Component& component, const juce::String& name);
 /** Files that ship with the tests (tests/data). */
 juce::File testDataFile (const juce::String& relativePath);
 
-/** A fresh, empty folder under the build tree for one test's files. */
+/** A fresh, empty folder under the build tree for one test's files, inside a folder of the running test's own. */
 juce::File freshOutputFolder (const juce::String& name);
 
 /** Runs a command line (no shell), returns its exit code; output goes to the test log on failure. */
