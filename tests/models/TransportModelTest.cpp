@@ -429,6 +429,7 @@ TEST_F (Transport, RegisteringWithTheEngineTakesItsDevice)
     transport.RegisterWithAudioEngine (*app.m_audioEngine);
     EXPECT_TRUE (transport.m_registeredWithAudioEngine);
     EXPECT_EQ (transport.hasAudioDevice(), app.m_audioEngine->getDeviceManager().getCurrentAudioDevice() != nullptr);
-    testsupport::pumpMessagesFor (20);
-    EXPECT_EQ (transport.playState.get(), PlayState::NoDevice) << "the engine has opened no device";
+    // The loss is applied by a posted message, which may queue behind others on a busy machine.
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return transport.playState.get() == PlayState::NoDevice; }))
+        << "the engine has opened no device";
 }
