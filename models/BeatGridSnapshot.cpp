@@ -18,15 +18,16 @@ BeatGridSnapshot::BeatGridSnapshot (const BeatsDataModel& beats)
     }
 }
 
-void BeatGridSnapshot::Restore (BeatsDataModel& beats) const
+bool BeatGridSnapshot::Restore (BeatsDataModel& beats) const
 {
-    if (m_beatTimings == nullptr)
-        return;
+    if (IsEmpty())
+        return false;
 
     // The markers first: anchoring them to the restored list by bar number then leaves them as they were.
     restoreMarkers();
     beats.SetBeatTimingsAsIs (BeatsDataModel::CopyBeatTimings (*m_beatTimings), true, nullptr, true);
     beats.SetBpmValue (m_bpm, nullptr);
+    return true;
 }
 
 void BeatGridSnapshot::restoreMarkers() const

@@ -24,8 +24,12 @@ public:
     bool IsEmpty() const noexcept { return m_beatTimings == nullptr || m_beatTimings->empty(); }
     size_t GetNumEntries() const noexcept { return m_beatTimings != nullptr ? m_beatTimings->size() : 0; }
 
-    /** Puts the markers back, then the list as it was, then the tempo, and tells the listeners. */
-    void Restore (BeatsDataModel& beats) const;
+    /** Puts the markers back, then the list as it was, then the tempo, and tells the listeners; an empty
+        snapshot restores nothing and returns false. */
+    bool Restore (BeatsDataModel& beats) const;
+
+    /** What an undo step holding the snapshot weighs, in the undo manager's units. */
+    int GetSizeInUnits() const noexcept { return 24 * static_cast<int> (GetNumEntries()) + 50; }
 
 private:
     void restoreMarkers() const;

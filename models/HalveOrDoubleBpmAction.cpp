@@ -14,17 +14,3 @@ bool HalveOrDoubleBpmAction::perform()
     m_before = BeatGridSnapshot (m_beats);
     return m_halve ? m_beats.HalveBpm (nullptr) : m_beats.DoubleBpm (nullptr);
 }
-
-bool HalveOrDoubleBpmAction::undo()
-{
-    if (m_before.IsEmpty())
-        return false;
-
-    m_before.Restore (m_beats);
-    return true;
-}
-
-int HalveOrDoubleBpmAction::getSizeInUnits()
-{
-    return 24 * static_cast<int> (m_before.GetNumEntries()) + 50;
-}

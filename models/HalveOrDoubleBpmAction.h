@@ -15,8 +15,8 @@ public:
     HalveOrDoubleBpmAction (BeatsDataModel& beats, bool halve);
 
     bool perform() override;
-    bool undo() override;
-    int getSizeInUnits() override;
+    bool undo() override { return m_before.Restore (m_beats); }
+    int getSizeInUnits() override { return m_before.GetSizeInUnits(); }
 
 private:
     BeatsDataModel& m_beats;

@@ -17,17 +17,3 @@ bool RepositionSelectedBeatsAction::perform()
     m_beats.RepositionSelectedBeats (selection, nullptr, true, m_time);
     return true;
 }
-
-bool RepositionSelectedBeatsAction::undo()
-{
-    if (m_before.IsEmpty())
-        return false;
-
-    m_before.Restore (m_beats);
-    return true;
-}
-
-int RepositionSelectedBeatsAction::getSizeInUnits()
-{
-    return 24 * static_cast<int> (m_before.GetNumEntries()) + 50;
-}

@@ -17,8 +17,8 @@ public:
     RepositionSelectedBeatsAction (BeatsDataModel& beats, std::array<int, 2> selection, float time);
 
     bool perform() override;
-    bool undo() override;
-    int getSizeInUnits() override;
+    bool undo() override { return m_before.Restore (m_beats); }
+    int getSizeInUnits() override { return m_before.GetSizeInUnits(); }
 
 private:
     BeatsDataModel& m_beats;

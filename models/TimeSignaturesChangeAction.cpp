@@ -113,20 +113,6 @@ bool TimeSignaturesChangeAction::perform()
     return true;
 }
 
-bool TimeSignaturesChangeAction::undo()
-{
-    if (m_before.IsEmpty())
-        return false;
-
-    m_before.Restore (m_beats);
-    return true;
-}
-
-int TimeSignaturesChangeAction::getSizeInUnits()
-{
-    return 24 * static_cast<int> (m_before.GetNumEntries()) + 50;
-}
-
 void TimeSignaturesChangeAction::keepBars (double start)
 {
     const auto current = m_beats.GetBeatTimings();

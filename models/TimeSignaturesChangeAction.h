@@ -33,8 +33,8 @@ public:
 
     /** Does nothing (and so records no step) with two bar lines or fewer or without the marker. */
     bool perform() override;
-    bool undo() override;
-    int getSizeInUnits() override;
+    bool undo() override { return m_before.Restore (m_beats); }
+    int getSizeInUnits() override { return m_before.GetSizeInUnits(); }
 
 private:
     void keepBars (double start);
