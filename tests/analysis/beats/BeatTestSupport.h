@@ -1,11 +1,10 @@
 #pragma once
 
+#include "support/CapturedErrors.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
-#include <iostream>
 #include <random>
-#include <sstream>
 #include <vector>
 
 /** Shared by the beat model and beat job tests. */
@@ -36,17 +35,5 @@ inline std::vector<double> clickTrack (double seconds, double interval, std::vec
     return samples;
 }
 
-/** Collects what is written to std::cerr while it lives. */
-class CapturedErrors
-{
-public:
-    CapturedErrors() : previous (std::cerr.rdbuf (text.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf (previous); }
-
-    std::string get() const { return text.str(); }
-
-private:
-    std::ostringstream text;
-    std::streambuf* previous;
-};
+using testsupport::CapturedErrors;
 } // namespace beattests

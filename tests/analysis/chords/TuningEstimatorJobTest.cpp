@@ -2,14 +2,13 @@
 
 #include "jobs/ControllableJob.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
+#include "support/CapturedErrors.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <numbers>
-#include <sstream>
 
 namespace
 {
@@ -101,8 +100,7 @@ TEST_F (TuningEstimatorJobTest, ACancelledJobStillDeliversWithTheCancelledStatus
 
 TEST_F (TuningEstimatorJobTest, AFailedEstimateDeliversConcertPitchAndAnErrorLine)
 {
-    std::ostringstream errors;
-    auto* previous = std::cerr.rdbuf (errors.rdbuf());
+    testsupport::CapturedErrors errors;
 
     for (auto signal : { std::make_shared<std::vector<double>>(), std::shared_ptr<std::vector<double>>() })
     {
@@ -114,7 +112,6 @@ TEST_F (TuningEstimatorJobTest, AFailedEstimateDeliversConcertPitchAndAnErrorLin
         EXPECT_EQ (delivery->status, Status::finished);
     }
 
-    std::cerr.rdbuf (previous);
-    EXPECT_TRUE (errors.str().ends_with ("Error in estimate_tuning finding pitches.\nERROR: Estimate tuning failed; tuning to 440 Hz.\n"))
-        << errors.str();
+    EXPECT_TRUE (errors.get().ends_with ("Error in estimate_tuning finding pitches.\nERROR: Estimate tuning failed; tuning to 440 Hz.\n"))
+        << errors.get();
 }

@@ -1,11 +1,11 @@
 #include "analysis/chords/TuningEstimator.h"
 
+#include "support/CapturedErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <numbers>
-#include <sstream>
 
 namespace
 {
@@ -35,18 +35,7 @@ double estimate (const std::vector<double>& samples, TuningParameters parameters
     return estimate_tuning (samples.data(), (int32_t) samples.size(), rate, parameters);
 }
 
-/** What the code under test writes to standard error while it lives. */
-class CapturedErrors
-{
-public:
-    CapturedErrors() : previous (std::cerr.rdbuf (text.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf (previous); }
-    std::string str() const { return text.str(); }
-
-private:
-    std::ostringstream text;
-    std::streambuf* previous;
-};
+using testsupport::CapturedErrors;
 
 TuningEstimator::PitchCandidate at (double hz, double weight) { return { hz, weight }; }
 } // namespace
@@ -88,7 +77,7 @@ TEST (TuningEstimator, NothingToHearGivesZeroAndSaysSo)
     {
         CapturedErrors errors;
         EXPECT_EQ (estimate (c.samples), 0.0) << c.what;
-        EXPECT_EQ (errors.str(), "Estimate tuning didn't find any pitches!\n") << c.what;
+        EXPECT_EQ (errors.get(), "Estimate tuning didn't find any pitches!\n") << c.what;
     }
 }
 
@@ -107,7 +96,7 @@ TEST (TuningEstimator, UnusableSignalsAndParametersGiveTheFailureValue)
     {
         CapturedErrors errors;
         EXPECT_EQ (estimate_tuning (c.samples, c.count, c.rate, c.parameters), TuningEstimator::failedEstimate) << c.what;
-        EXPECT_EQ (errors.str(), c.message) << c.what;
+        EXPECT_EQ (errors.get(), c.message) << c.what;
     }
 }
 
@@ -186,6 +175,6 @@ TEST (TuningEstimator, NoEstimateMeansConcertPitchNeverZeroHertz)
         const auto reference = TuningEstimator::referenceFor (c.deviation);
         EXPECT_NEAR (reference.referenceHz, c.referenceHz, 0.005) << c.deviation;
         EXPECT_EQ (reference.deviation, c.delivered) << c.deviation;
-        EXPECT_EQ (errors.str().starts_with ("ERROR: "), c.error) << c.deviation;
+        EXPECT_EQ (errors.get().starts_with ("ERROR: "), c.error) << c.deviation;
     }
 }
