@@ -124,9 +124,6 @@ QUAVERO_ID (AnalyzeBassRoot)
 QUAVERO_ID (SimplifyTo)
 
 //==============================================================================
-// Sections model.
-
-//==============================================================================
 // Stems model.
 QUAVERO_ID (StemTrack)
 QUAVERO_ID (StemName)
