@@ -1,6 +1,7 @@
 #include "analysis/chords/TuningEstimator.h"
 
 #include "analysis/chords/IfgramAnalyzer.h"
+#include "models/ChordNames.h"
 
 #include <algorithm>
 #include <array>
@@ -15,17 +16,6 @@ namespace
 void writeError (const std::string& text)
 {
     std::cerr << text;
-}
-
-double median (std::vector<double> values)
-{
-    const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
-    std::nth_element (values.begin(), middle, values.end());
-    if (values.size() % 2 != 0)
-        return *middle;
-
-    const auto below = *std::max_element (values.begin(), middle);
-    return (below + *middle) * 0.5;
 }
 
 /** The fractional semitone of a frequency on the equal-tempered scale of A = 440 Hz, in [-0.5, 0.5). */
@@ -159,7 +149,8 @@ double TuningEstimator::deviationFromCandidates (const std::vector<PitchCandidat
     weights.reserve (candidates.size());
     for (const auto& c : candidates)
         weights.push_back (c.weight);
-    const auto threshold = median (std::move (weights));
+    const auto count = static_cast<int> (weights.size());
+    const auto threshold = median (weights.data(), count - 1, count);
 
     // Counter 0 never counts: it wins only when nothing was counted at all.
     std::array<int, upperEdgeCounter + 1> counts {};
