@@ -1,5 +1,6 @@
 #include "models/DataModelListener.h"
 #include "models/DataModelListenerForID.h"
+#include "models/Identifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,12 @@ struct RecordingListenerForID : DataModelListenerForID
 
     juce::StringArray heard;
 };
-
-const juce::Identifier bpm ("Bpm");
-const juce::Identifier snapping ("Snapping");
 } // namespace
 
 TEST (DataModelListener, HearsEveryRealChangeOnceAndInOrderButNoRepeatedValue)
 {
-    juce::ValueTree tree ("Beats");
-    juce::CachedValue<float> tempo (tree, bpm, nullptr, 120.0f);
+    juce::ValueTree tree (IDs::Beats);
+    juce::CachedValue<float> tempo (tree, IDs::Bpm, nullptr, 120.0f);
     RecordingListener listener;
     tree.addListener (&listener);
     tree.addListener (&listener); // a second registration changes nothing
@@ -46,14 +44,14 @@ TEST (DataModelListener, HearsEveryRealChangeOnceAndInOrderButNoRepeatedValue)
     tempo = 120.0f; // the tree lacks the property: written and announced even though it is the default
     tempo = 120.0f; // now a no-op
     tempo = 90.0f;
-    tree.setProperty (snapping, 2, nullptr);
+    tree.setProperty (IDs::Snapping, 2, nullptr);
     tempo = 90.0f;
 
     ASSERT_EQ (listener.heard.size(), 3u);
-    EXPECT_EQ (listener.heard[0].property, bpm);
+    EXPECT_EQ (listener.heard[0].property, IDs::Bpm);
     EXPECT_EQ ((float) listener.heard[0].value, 120.0f);
     EXPECT_EQ ((float) listener.heard[1].value, 90.0f);
-    EXPECT_EQ (listener.heard[2].property, snapping);
+    EXPECT_EQ (listener.heard[2].property, IDs::Snapping);
     EXPECT_EQ (listener.heard[2].tree, tree);
 
     tree.removeListener (&listener);
@@ -61,15 +59,15 @@ TEST (DataModelListener, HearsEveryRealChangeOnceAndInOrderButNoRepeatedValue)
 
 TEST (DataModelListener, ForIdHearsOnlyItsPropertyOfItsTree)
 {
-    juce::ValueTree tree ("Beats");
+    juce::ValueTree tree (IDs::Beats);
     juce::ValueTree twin = tree.createCopy(); // equal content, another tree
-    RecordingListenerForID listener (tree, bpm);
+    RecordingListenerForID listener (tree, IDs::Bpm);
     tree.addListener (&listener);
     twin.addListener (&listener);
 
-    twin.setProperty (bpm, 100, nullptr);
-    tree.setProperty (snapping, 1, nullptr);
-    tree.setProperty (bpm, 100, nullptr);
+    twin.setProperty (IDs::Bpm, 100, nullptr);
+    tree.setProperty (IDs::Snapping, 1, nullptr);
+    tree.setProperty (IDs::Bpm, 100, nullptr);
 
     EXPECT_EQ (listener.heard.joinIntoString (","), "Bpm");
 

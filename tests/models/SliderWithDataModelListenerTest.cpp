@@ -1,13 +1,12 @@
 #include "models/SliderWithDataModelListener.h"
 
+#include "models/Identifiers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::Identifier tempoId ("Bpm");
-
 /** Counts the writes that reach the tree. */
 struct WriteCounter : juce::ValueTree::Listener
 {
@@ -18,9 +17,9 @@ struct WriteCounter : juce::ValueTree::Listener
 
 TEST (SliderWithDataModelListener, ShowsTheValueAndWritesTheUsersChoice)
 {
-    juce::ValueTree tree ("Metronome");
-    tree.setProperty (tempoId, 96.0, nullptr);
-    juce::CachedValue<float> tempo (tree, tempoId, nullptr, 120.0f);
+    juce::ValueTree tree (IDs::Metronome);
+    tree.setProperty (IDs::Bpm, 96.0, nullptr);
+    juce::CachedValue<float> tempo (tree, IDs::Bpm, nullptr, 120.0f);
 
     SliderWithDataModelListener<float> bound (tempo, { 10.0f, 300.0f }, 1.0f, 1.0f, "bpm", "");
     auto& slider = bound.getSlider();
@@ -34,13 +33,13 @@ TEST (SliderWithDataModelListener, ShowsTheValueAndWritesTheUsersChoice)
 
     slider.setValue (140.0, juce::sendNotificationSync);
     EXPECT_EQ (tempo.get(), 140.0f);
-    EXPECT_EQ ((double) tree[tempoId], 140.0);
+    EXPECT_EQ ((double) tree[IDs::Bpm], 140.0);
 }
 
 TEST (SliderWithDataModelListener, FollowsTheModelWithoutWritingBack)
 {
-    juce::ValueTree tree ("Metronome");
-    juce::CachedValue<float> tempo (tree, tempoId, nullptr, 120.0f);
+    juce::ValueTree tree (IDs::Metronome);
+    juce::CachedValue<float> tempo (tree, IDs::Bpm, nullptr, 120.0f);
     tempo = 120.0f;
     SliderWithDataModelListener<float> bound (tempo, { 10.0f, 300.0f }, 1.0f, 1.0f, "bpm", " BPM");
     testsupport::pumpMessagesFor (20); // let the construction's asynchronous notice pass
@@ -48,7 +47,7 @@ TEST (SliderWithDataModelListener, FollowsTheModelWithoutWritingBack)
     WriteCounter counter;
     tree.addListener (&counter);
 
-    tree.setProperty (tempoId, 77.0, nullptr);
+    tree.setProperty (IDs::Bpm, 77.0, nullptr);
     testsupport::pumpMessagesFor (20);
 
     EXPECT_EQ (bound.getSlider().getValue(), 77.0);
@@ -64,14 +63,14 @@ TEST (SliderWithDataModelListener, FollowsTheModelWithoutWritingBack)
 
 TEST (SliderWithDataModelListener, StopsListeningWhenDestroyed)
 {
-    juce::ValueTree tree ("Metronome");
-    juce::CachedValue<float> tempo (tree, tempoId, nullptr, 120.0f);
+    juce::ValueTree tree (IDs::Metronome);
+    juce::CachedValue<float> tempo (tree, IDs::Bpm, nullptr, 120.0f);
 
     {
         SliderWithDataModelListener<float> bound (tempo, { 10.0f, 300.0f }, 1.0f, 1.0f, "bpm", "");
     }
 
-    tree.setProperty (tempoId, 90.0, nullptr); // would reach a dead listener if it were still registered
+    tree.setProperty (IDs::Bpm, 90.0, nullptr); // would reach a dead listener if it were still registered
     testsupport::pumpMessagesFor (20);
     EXPECT_EQ (tempo.get(), 90.0f);
 }
