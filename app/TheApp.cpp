@@ -62,27 +62,25 @@ void TheApp::registerModels()
     m_models.Add ("Stems", &m_stemsModel);
 
     if (m_audioModel.thumbnailModel == nullptr)
-        m_audioModel.thumbnailModel = m_models.Get<AudioThumbnailDataModel> ("AudioThumbnail");
+        m_audioModel.thumbnailModel = &m_audioThumbnailModel;
 
     // Bar lines and time signatures read each other from the start, before any song is bound.
-    auto* beats = m_models.Get<BeatsDataModel> ("Bars");
-    m_timeSignatureModel.SetBeatsDataModel (beats);
-    beats->SetTimeSignatureDataModel (&m_timeSignatureModel);
-    beats->SetPromptService (&m_prompts);
+    m_timeSignatureModel.SetBeatsDataModel (&m_beatsModel);
+    m_beatsModel.SetTimeSignatureDataModel (&m_timeSignatureModel);
+    m_beatsModel.SetPromptService (&m_prompts);
 
     // The loops are bounded by the bar grid's audio length and snap to it.
-    m_transportModel.SetBeatsDataModel (beats);
+    m_transportModel.SetBeatsDataModel (&m_beatsModel);
 
     if (m_settings != nullptr)
         m_transportModel.m_spacebarPlaysFromLast = m_settings->m_appSettings.getProperty (IDs::SpacebarPlaysFromLast, false);
 
     // The chords model keeps these pointers rather than looking the models up when it is destroyed,
     // and follows the pitch shift from the start.
-    auto* dsp = m_models.Get<DspDataModel> ("Dsp");
-    m_chordsModel.SetDspDataModel (dsp);
-    m_chordsModel.SetViewAreaDataModel (m_models.Get<ViewAreaDataModel> ("ViewArea"));
+    m_chordsModel.SetDspDataModel (&m_dspModel);
+    m_chordsModel.SetViewAreaDataModel (&m_viewAreaModel);
     m_chordsModel.m_needsDspRegistration = false;
-    dsp->addListener (&m_chordsModel);
+    m_dspModel.addListener (&m_chordsModel);
 }
 
 void TheApp::initialiseAudio()
