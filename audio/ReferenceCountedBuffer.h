@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <span>
 
 /** A whole audio file in memory, shared between the job that fills it, the load reports and the sources
     that play it while it fills.
@@ -20,6 +21,15 @@ public:
 
     /** The leading samples per channel that are final. */
     int getNumSamplesLoaded() const noexcept { return numSamplesLoaded.load(); }
+
+    /** Fills a block with the loaded samples from `position` on, output channel i from channel i, and
+        silence past the loading front. Where only one output is filled, output 1 repeats it, so that a single
+        channel plays on both sides; any further outputs are silent. Returns how many samples it read.
+        Takes no lock and allocates nothing. */
+    int readLoaded (const juce::AudioSourceChannelInfo& info, int position) const;
+
+    /** The same with output channel i from channel sourceChannels[i] (silence for a channel the buffer lacks). */
+    int readLoaded (const juce::AudioSourceChannelInfo& info, int position, std::span<const int> sourceChannels) const;
 
     /** The lowest and highest sample of a stretch of one channel, trimmed to the loaded samples; an
         empty range for a channel it lacks, a cleared buffer or a stretch with nothing loaded.
