@@ -1,6 +1,7 @@
 #include "jobs/ProgressMonitoredThreadPool.h"
 
 #include "jobs/ControllableJob.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,6 @@ struct RecordingListener : ProgressMonitoredThreadPool::Listener
     void taskFinished (std::shared_ptr<ProgressMonitorTask> task) override { finished.add (task->name); }
 
     juce::StringArray added, finished;
-};
-
-struct CapturingLogger : juce::Logger
-{
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
 };
 
 struct ChangeCounter : juce::ChangeListener
@@ -50,7 +45,6 @@ class ProgressMonitoredThreadPoolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        juce::Logger::setCurrentLogger (&logger);
         pool->addListener (&listener);
     }
 
@@ -59,7 +53,6 @@ protected:
         for (auto& probe : probes)
             probe->release = true;
         pool.reset();
-        juce::Logger::setCurrentLogger (nullptr);
     }
 
     /** A job that runs until released or stopped; a silent one never writes its progress. */
@@ -84,7 +77,7 @@ protected:
         });
     }
 
-    CapturingLogger logger;
+    testsupport::LogCapture logger; // first in, last out: it outlives the pool
     RecordingListener listener;
     std::shared_ptr<Results> results = std::make_shared<Results>();
     std::vector<std::shared_ptr<Probe>> probes;
@@ -213,7 +206,7 @@ TEST_F (ProgressMonitoredThreadPoolTest, StoppingAllButSavingStemsAbortsOnlyTheO
     EXPECT_FALSE (stems->isAborted());
     EXPECT_EQ (stemsHooks, 0);
     EXPECT_FALSE (probe (0).returned) << "the kept job goes on";
-    EXPECT_EQ (logger.lines, juce::StringArray ({ "v--ProgressMonitoredThreadPool.StopAllJobs: num=2",
+    EXPECT_EQ (logger.getLines(), juce::StringArray ({ "v--ProgressMonitoredThreadPool.StopAllJobs: num=2",
                                                   "Job: Saving Stems",
                                                   "Job: Chord 1",
                                                   "^--ProgressMonitoredThreadPool.StopAllJobs: num=1" }));
@@ -236,7 +229,7 @@ TEST_F (ProgressMonitoredThreadPoolTest, StoppingAllWithAnEmptyNameAlsoClearsThe
 
     for (auto& task : tasks)
         EXPECT_TRUE (task->isAborted()) << task->name;
-    EXPECT_EQ (logger.lines, juce::StringArray ({ "v--ProgressMonitoredThreadPool.StopAllJobs: num=4",
+    EXPECT_EQ (logger.getLines(), juce::StringArray ({ "v--ProgressMonitoredThreadPool.StopAllJobs: num=4",
                                                   "Job: Bars 1",
                                                   "Job: Chord 1",
                                                   "Job: Estimate Tuning",
