@@ -49,7 +49,7 @@ void TheApp::initialise (const juce::String&)
 
 void TheApp::registerModels()
 {
-    // The order is fixed; models not built yet join the list in their place.
+    // Each model under the short name by which the rest of the program finds it.
     m_models.Add ("Dsp", &m_dspModel);
     m_models.Add ("Transport", &m_transportModel);
     m_models.Add ("Audio", &m_audioModel);
