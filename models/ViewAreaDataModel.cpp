@@ -103,24 +103,17 @@ void ViewAreaDataModel::FollowPlayhead (bool playing, double time)
     }
 }
 
-void ViewAreaDataModel::ScrollBack()
+void ViewAreaDataModel::ScrollBack() { scrollBy (-scrollStep); }
+void ViewAreaDataModel::ScrollForward() { scrollBy (scrollStep); }
+
+void ViewAreaDataModel::scrollBy (double fractionOfView)
 {
     if (autoScrollType.get() == AutoScrollType::Continuous)
         if (const auto* transport = findTransport(); transport != nullptr && transport->playState.get() == TransportModel::PlayState::Playing)
             return;
 
     const auto view = visibleRange.get();
-    SetVisibleStart (view.getStart() - scrollStep * view.getLength());
-}
-
-void ViewAreaDataModel::ScrollForward()
-{
-    if (autoScrollType.get() == AutoScrollType::Continuous)
-        if (const auto* transport = findTransport(); transport != nullptr && transport->playState.get() == TransportModel::PlayState::Playing)
-            return;
-
-    const auto view = visibleRange.get();
-    SetVisibleStart (view.getStart() + scrollStep * view.getLength());
+    SetVisibleStart (view.getStart() + fractionOfView * view.getLength());
 }
 
 //==============================================================================

@@ -108,6 +108,7 @@ private:
     ModelListenerList<Listener> m_listeners;
 
     juce::Range<double> moveInsideTotal (juce::Range<double> range) const;
+    void scrollBy (double fractionOfView);
     void updateZoomFactor (double visibleLength);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewAreaDataModel)
