@@ -1,5 +1,7 @@
 #include "models/ModelListenerList.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,4 +95,55 @@ TEST (ModelListenerList, CallExcludingSkipsOneListener)
     Fixture f;
     f.list.callExcluding (&f.b, [] (Listener& l) { l.changed(); });
     EXPECT_EQ (f.log.joinIntoString (","), "a,c");
+}
+
+TEST (ModelListenerList, AnnouncedChangeGivesEveryListenerTheValueAtItsTurn)
+{
+    struct ValueListener
+    {
+        virtual ~ValueListener() = default;
+        virtual void valueChanged (int) {}
+    };
+
+    struct Model : juce::ValueTree::Listener
+    {
+        Model() { tree.addListener (this); }
+        ~Model() override { tree.removeListener (this); }
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+        {
+            announced.add (list.announceChange (property, id, value, &ValueListener::valueChanged));
+        }
+
+        const juce::Identifier id { "value" };
+        juce::ValueTree tree { "Model" };
+        juce::CachedValue<int> value { tree, id, nullptr, 0 };
+        ModelListenerList<ValueListener> list;
+        juce::Array<bool> announced;
+    } model;
+
+    struct Recorder : ValueListener
+    {
+        void valueChanged (int v) override
+        {
+            heard.add (v);
+            if (onChanged)
+                onChanged (v);
+        }
+
+        juce::Array<int> heard;
+        std::function<void (int)> onChanged;
+    } first, second;
+
+    // The first listener corrects the value; the second must end up with the correction.
+    first.onChanged = [&model] (int v) { if (v == 1) model.value = 2; };
+    model.list.add (&first);
+    model.list.add (&second);
+
+    model.value = 1;
+    EXPECT_EQ (first.heard, juce::Array<int> ({ 1, 2 }));
+    EXPECT_EQ (second.heard, juce::Array<int> ({ 2, 2 }));
+
+    model.tree.setProperty ("other", 5, nullptr);
+    EXPECT_EQ (model.announced, juce::Array<bool> ({ true, true, false })) << "only its own property is announced";
 }
