@@ -285,6 +285,20 @@ struct TrackedSong : ProgressableMemoryAudioSource
     std::atomic<int>& freed;
     std::atomic<int>& freedElsewhere;
 };
+
+/** Counts the frames a device asks for: its own clock, however the machine schedules its thread. */
+struct DeviceFrameCounter : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        frames.fetch_add (numSamples);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    std::atomic<juce::int64> frames { 0 };
+};
 } // namespace
 
 // Needs the JACK server that the test command starts (dummy backend, 44.1 kHz, 512-sample blocks).
@@ -325,12 +339,16 @@ TEST (SongAudioPlayer, PlaysOnTheJackDeviceThreadAndFreesReplacedSongsOnTheMessa
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return processor.getPeakLeft() > 0.3f; }));
     EXPECT_TRUE (player.isDeviceRunning());
 
-    // The song advances at its own rate in real time.
+    // The song advances at its own rate in the device's time (a busy machine may slow the device itself).
+    DeviceFrameCounter deviceClock;
+    manager.addAudioCallback (&deviceClock);
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return deviceClock.frames.load() > 0; }));
     const auto startPosition = processor.getNextReadPosition();
-    const auto startTime = juce::Time::getMillisecondCounterHiRes();
-    testsupport::pumpMessagesFor (1000);
+    const auto startFrames = deviceClock.frames.load();
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return deviceClock.frames.load() - startFrames >= 44100; }, 20000));
     const auto songRate = (double) (processor.getNextReadPosition() - startPosition)
-                          / ((juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0);
+                          / ((double) (deviceClock.frames.load() - startFrames) / 44100.0);
+    manager.removeAudioCallback (&deviceClock);
     EXPECT_NEAR (songRate, 48000.0, 48000.0 * 0.2);
 
     // Songs replaced while the device plays reach the message thread before they are freed.
