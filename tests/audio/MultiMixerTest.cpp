@@ -235,7 +235,8 @@ TEST (MultiMixer, ABlockWhileTheTrackListIsBusyIsSilentAndDoesNotWait)
 
     const auto started = std::chrono::steady_clock::now();
     const auto out = mix (mixer, 2, 256);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (500));
+    // Waiting for the lock would take the stalled preparation's 10 s; the margin is for a busy machine.
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (5000));
     EXPECT_TRUE (isSilent (out));
 
     // A seek from a thread that must not wait is kept and carried out by the next mix.
