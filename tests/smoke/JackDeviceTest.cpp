@@ -1,3 +1,5 @@
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -40,11 +42,11 @@ TEST (JackDevice, OpensAndKeepsCallingBack)
     manager.addAudioCallback (&counter);
 
     // About 86 blocks a second at 44.1 kHz in 512-sample blocks; a busy machine may need longer for 20.
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-    while (counter.blocks.load() <= 20 && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (10);
+    // The message loop runs meanwhile, as in the app: JUCE's JACK device takes its output channels as
+    // connected only when the port-connection notice reaches the message thread, which on a busy
+    // server can come after opening, and it calls back only with connected channels.
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return counter.blocks.load() > 20; }, 20000))
+        << counter.blocks.load() << " blocks";
     manager.removeAudioCallback (&counter);
-
-    EXPECT_GT (counter.blocks.load(), 20);
     manager.closeAudioDevice();
 }
