@@ -146,7 +146,13 @@ def render(seed, out_dir, runner, min_seconds, max_seconds, plain):
         plan = varied_plan(seed, rng, min_seconds, max_seconds)
         rubato = float(rng.uniform(0.005, 0.02)) if rng.random() < 0.35 else 0.0
         looseness = float(rng.uniform(3, 12)) if rng.random() < 0.5 else 0.0
-        song = VariedSong(plan, rubato, looseness, seed)
+        try:
+            song = VariedSong(plan, rubato, looseness, seed)
+        except ValueError:
+            # The key moves the scale of the lead but not the planned chords; where the lead
+            # then finds no chord tone, the song keeps its own key.
+            plan["tonic"] = songgen.Planner(seed, min_seconds, max_seconds).plan()["tonic"]
+            song = VariedSong(plan, rubato, looseness, seed)
     truth = song.truth()
     frames = int(np.ceil(truth["duration"] * SR))
     mix = songgen.Synth().render(song, list(songgen.CHANNELS), frames, plan["reverb"])

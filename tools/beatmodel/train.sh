@@ -15,7 +15,7 @@ out=$root/resources/models/beat_model.onnx
 data=${QUAVERO_BEAT_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/quavero/beatmodel}
 jobs=5
 threads=1
-train_seeds=10000-10159
+train_seeds=10000-10119
 valid_seeds=1000-1029
 extra=()
 while (($#)); do
@@ -41,7 +41,7 @@ data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)
 
 mkdir -p "$(dirname "$out")"
 /usr/bin/python3 "$here/train.py" --train "$data/train" --valid "$data/valid" --out "$out" \
-  --threads "$threads" --log "${out%.onnx}.curve.json" "${extra[@]}"
+  --threads "$threads" --log "$here/beat_model.curve.json" "${extra[@]}"
 
 # The export must load and run in the product's runtime and give one activation per frame.
 /usr/bin/python3 -c "import onnx, sys; onnx.checker.check_model(onnx.load(sys.argv[1]))" "$out"
