@@ -7,3 +7,8 @@ list(FILTER resource_files EXCLUDE REGEX "/(README\\.md|\\.gitattributes)$")
 juce_add_binary_data(quavero_resources HEADER_NAME BinaryData.h NAMESPACE BinaryData
     SOURCES ${resource_files})
 set_target_properties(quavero_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# JUCE regenerates the data only when the list of files changes; make it follow their contents too.
+add_custom_command(OUTPUT
+    ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_quavero_resources/JuceLibraryCode/BinaryData1.cpp
+    APPEND DEPENDS ${resource_files})
