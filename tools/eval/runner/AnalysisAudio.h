@@ -1,31 +1,37 @@
 #pragma once
 
+#include "audio/MonoAnalysisCopy.h"
+
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <vector>
 
-/** The mono 11,025 Hz copy of an audio file that every analysis reads.
+/** The project's mono 11,025 Hz analysis copy of an audio file, as every analysis reads it.
 
     MP3 files are read with the project's fast MP3 reader, others with JUCE's audio formats (the
-    project's loader reaches those only through the running app). Until the project has its own
-    analysis copy, the channels are averaged here and speexdsp resamples the result at its
-    highest quality. */
+    project's loader reaches those only through the running app); the copy itself is made by
+    MonoAnalysisCopy, as the app makes it, so the kit measures what users get. */
 class AnalysisAudio
 {
 public:
-    static constexpr int sampleRate = 11025;
+    static constexpr int sampleRate = MonoAnalysisCopy::sampleRate;
 
     /** Reads and converts a file; on failure returns false and sets the error text. */
     bool load (const juce::File& file, juce::String& error);
 
-    const std::vector<float>& samples() const noexcept { return m_samples; }
-    double sourceSampleRate() const noexcept { return m_sourceSampleRate; }
-    double durationSeconds() const noexcept { return (double) m_samples.size() / sampleRate; }
+    /** The copy as the analyses that take doubles receive it (tuning, chroma). */
+    const std::vector<double>& copy() const noexcept { return *m_copy; }
 
-    /** Resamples mono audio with the resampler's delay removed, so times stay put. */
-    static std::vector<float> resample (const std::vector<float>& input, int inputRate, int outputRate);
+    /** The copy as the beat analysis converts it, value for value. */
+    const std::vector<float>& samples() const noexcept { return m_samples; }
+
+    double sourceSampleRate() const noexcept { return m_sourceSampleRate; }
+    double durationSeconds() const noexcept { return m_durationSeconds; }
 
 private:
+    std::shared_ptr<const std::vector<double>> m_copy = std::make_shared<const std::vector<double>>();
     std::vector<float> m_samples;
     double m_sourceSampleRate = 0.0;
+    double m_durationSeconds = 0.0;
 };

@@ -43,8 +43,7 @@ bool AnalysisRunner::analyseTuning (const juce::File& folder, juce::String& erro
 
 void AnalysisRunner::estimateTuning()
 {
-    const auto& samples = m_audio.samples();
-    const std::vector<double> signal (samples.begin(), samples.end());
+    const auto& signal = m_audio.copy();
     const auto estimate = estimate_tuning (signal.data(), (int32_t) signal.size(), AnalysisAudio::sampleRate,
                                            TuningParameters {});
     // What the program tunes to: an estimate that found nothing means concert pitch.
@@ -84,8 +83,7 @@ bool AnalysisRunner::dumpChroma (const juce::File& file, juce::String& error)
     // As the chord analysis does: its own tuning estimate, and a shift only past 0.05 semitones.
     estimateTuning();
     const auto shift = std::abs (m_tuning.deviation) > 0.05 ? (float) m_tuning.deviation : 0.0f;
-    const auto& samples = m_audio.samples();
-    const std::vector<double> signal (samples.begin(), samples.end());
+    const auto& signal = m_audio.copy();
     ChromaExtractor extractor;
     try
     {
