@@ -9,25 +9,11 @@
 
 namespace
 {
-/** The record of the built-in chord models. */
+/** The record of the built-in chord models, with or without the beat reduction. */
 ChromaParameters chordParameters (bool beatSynchronous)
 {
-    ChromaParameters p;
-    p.useGivenTuning = 1;
-    p.sampleRate = 11025;
-    p.hop = 1024;
-    p.minFrequency = 32.703197f;
-    p.maxFrequency = 4186.0093f;
-    p.binsPerOctave = 60;
-    p.gamma = 1000;
-    p.peakThreshold = 0.0001f;
-    p.normalisation = 2;
-    p.bandCount = 5;
-    const double weights[10] { 0.8, 1.0, 1.2, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.0 };
-    std::copy (std::begin (weights), std::end (weights), p.bandWeights);
+    auto p = ChromaParameters::builtInChordModels();
     p.beatSynchronous = beatSynchronous ? 1 : 0;
-    p.beatMean = 1;
-    p.beatKeepFraction = 1.0f;
     return p;
 }
 

@@ -14,33 +14,7 @@
 
 namespace
 {
-/** The record of the built-in chord models (diagnostics cleared, as the chord job does). */
-ChromaParameters chordParameters()
-{
-    ChromaParameters p;
-    p.useGivenTuning = 1;
-    p.analysisSampleRate = 11025;
-    p.fftLength = 4096;
-    p.lowFrequencyHz = 100.0;
-    p.highFrequencyHz = 1600.0;
-    p.sampleRate = 11025;
-    p.hop = 1024;
-    p.minFrequency = 32.703197f;
-    p.maxFrequency = 4186.0093f;
-    p.binsPerOctave = 60;
-    p.gamma = 1000;
-    p.reservedB = 2;
-    p.reservedC = 1;
-    p.peakThreshold = 0.0001f;
-    p.normalisation = 2;
-    p.bandCount = 5;
-    const double weights[10] { 0.8, 1.0, 1.2, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.0 };
-    std::copy (std::begin (weights), std::end (weights), p.bandWeights);
-    p.reservedE = 1;
-    p.beatMean = 1;
-    p.beatKeepFraction = 1.0f;
-    return p;
-}
+ChromaParameters chordParameters() { return ChromaParameters::builtInChordModels(); }
 
 std::unique_ptr<ChromaExtractor> initialised (const ChromaParameters& p, const std::string& folder = {})
 {

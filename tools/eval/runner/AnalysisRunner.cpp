@@ -50,34 +50,6 @@ void AnalysisRunner::estimateTuning()
     m_tuning = TuningEstimator::referenceFor (estimate);
 }
 
-ChromaParameters AnalysisRunner::chordChromaParameters()
-{
-    // The record of the built-in chord models, without their diagnostic dumps.
-    ChromaParameters p;
-    p.useGivenTuning = 1;
-    p.analysisSampleRate = 11025;
-    p.fftLength = 4096;
-    p.lowFrequencyHz = 100.0;
-    p.highFrequencyHz = 1600.0;
-    p.sampleRate = 11025;
-    p.hop = 1024;
-    p.minFrequency = 32.703197f;
-    p.maxFrequency = 4186.009f;
-    p.binsPerOctave = 60;
-    p.gamma = 1000;
-    p.reservedB = 2;
-    p.reservedC = 1;
-    p.peakThreshold = 1e-4f;
-    p.normalisation = 2;
-    p.bandCount = 5;
-    const double weights[10] { 0.8, 1.0, 1.2, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.0 };
-    std::copy (std::begin (weights), std::end (weights), p.bandWeights);
-    p.reservedE = 1;
-    p.beatMean = 1;
-    p.beatKeepFraction = 1.0f;
-    return p;
-}
-
 bool AnalysisRunner::dumpChroma (const juce::File& file, juce::String& error)
 {
     // As the chord analysis does: its own tuning estimate, and a shift only past 0.05 semitones.
@@ -87,7 +59,7 @@ bool AnalysisRunner::dumpChroma (const juce::File& file, juce::String& error)
     ChromaExtractor extractor;
     try
     {
-        extractor.Init (chordChromaParameters(), {}, m_tuning.referenceHz, shift);
+        extractor.Init (ChromaParameters::builtInChordModels(), {}, m_tuning.referenceHz, shift);
         extractor.ComputeFeatures (signal, "RefName", {}, {}, (float) m_tuning.referenceHz, shift);
     }
     catch (const std::exception& e)

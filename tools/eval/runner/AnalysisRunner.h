@@ -1,7 +1,6 @@
 #pragma once
 
 #include "analysis/Block2d.h"
-#include "analysis/chords/ChromaParameters.h"
 #include "analysis/chords/TuningEstimator.h"
 #include "runner/AnalysisAudio.h"
 
@@ -47,9 +46,6 @@ public:
         as float32, T rows of bandCount x 12 columns: band 0, the lowest, pitch classes C to B,
         then band 1 and so on. Rows are hop / sampleRate seconds apart (1024 / 11025 s). */
     bool dumpChroma (const juce::File& file, juce::String& error);
-
-    /** The built-in chord models' chroma parameter record. */
-    static ChromaParameters chordChromaParameters();
 
     /** The CPU seconds that a call takes. */
     static double cpuSecondsOf (const std::function<void()>& work, CpuClock clock = CpuClock::thread);
