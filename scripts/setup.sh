@@ -18,17 +18,8 @@ packages=(
   xvfb xauth x11-utils openbox imagemagick jackd2 libgl1-mesa-dri sox lame vorbis-tools
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-command -v npm >/dev/null || missing+=(npm)
-
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# npm may come from elsewhere than Debian: only a missing command asks for Debian's.
+command -v npm >/dev/null || packages+=(npm)
+"$(dirname "$0")/install-packages.sh" "${packages[@]}"
 
 "$(dirname "$0")/fetch-onnxruntime.sh" >/dev/null
