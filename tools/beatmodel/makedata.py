@@ -77,7 +77,12 @@ class VariedSong(songgen.Song):
 def varied_plan(seed, rng, min_seconds, max_seconds):
     plan = songgen.Planner(seed, min_seconds, max_seconds).plan()
     plan["bpm"] = round(plan["bpm"] * float(np.exp(rng.uniform(np.log(0.9), np.log(1.1)))), 3)
-    plan["tonic"] = int((plan["tonic"] + rng.integers(-4, 5)) % 12)
+    # Another key: the tonic and every planned chord move together, so the lead stays in harmony.
+    shift = int(rng.integers(-4, 5))
+    plan["tonic"] = (plan["tonic"] + shift) % 12
+    for material in plan["sections"].values():
+        for chord in material["chords"]:
+            chord["root"] = (chord["root"] + shift) % 12
     plan["tuning_cents"] = round(float(rng.uniform(-50, 50)), 2)
     plan["programs"] = {role: int(rng.choice(WIDE_PROGRAMS[role])) for role in plan["programs"]}
     plan["reverb"] = int(rng.integers(0, 110)) if rng.random() < 0.5 else 0
@@ -86,7 +91,7 @@ def varied_plan(seed, rng, min_seconds, max_seconds):
     if rng.random() < 0.25:
         plan["swing"] = round(float(rng.uniform(0.55, 0.7)), 3)
     # Songs without drums are the hard case; give them a larger share than the generator does.
-    if "drums" in plan["roles"] and rng.random() < 0.3:
+    if "drums" in plan["roles"] and rng.random() < 0.4:
         plan["roles"].remove("drums")
         for material in plan["sections"].values():
             material["roles"] = [r for r in material["roles"] if r != "drums"]
@@ -146,13 +151,7 @@ def render(seed, out_dir, runner, min_seconds, max_seconds, plain):
         plan = varied_plan(seed, rng, min_seconds, max_seconds)
         rubato = float(rng.uniform(0.005, 0.02)) if rng.random() < 0.35 else 0.0
         looseness = float(rng.uniform(3, 12)) if rng.random() < 0.5 else 0.0
-        try:
-            song = VariedSong(plan, rubato, looseness, seed)
-        except ValueError:
-            # The key moves the scale of the lead but not the planned chords; where the lead
-            # then finds no chord tone, the song keeps its own key.
-            plan["tonic"] = songgen.Planner(seed, min_seconds, max_seconds).plan()["tonic"]
-            song = VariedSong(plan, rubato, looseness, seed)
+        song = VariedSong(plan, rubato, looseness, seed)
     truth = song.truth()
     frames = int(np.ceil(truth["duration"] * SR))
     mix = songgen.Synth().render(song, list(songgen.CHANNELS), frames, plan["reverb"])

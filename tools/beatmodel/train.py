@@ -29,7 +29,7 @@ TEMPO_BINS = 300
 class BeatNet(nn.Module):
     """Conv front end over frequency, dilated residual convolutions over time, three heads."""
 
-    def __init__(self, channels=16, layers=11, kernel=5, dropout=0.1, normalise=True):
+    def __init__(self, channels=32, layers=11, kernel=5, dropout=0.1, normalise=True):
         super().__init__()
         self.normalise = normalise
         self.front = nn.Sequential(
@@ -207,14 +207,14 @@ def main():
     parser.add_argument("--train", required=True, help="folder of makedata.py output")
     parser.add_argument("--valid", required=True)
     parser.add_argument("--out", required=True, help="the exported .onnx file")
-    parser.add_argument("--steps", type=int, default=3000)
-    parser.add_argument("--batch", type=int, default=8)
+    parser.add_argument("--steps", type=int, default=6000)
+    parser.add_argument("--batch", type=int, default=12)
     parser.add_argument("--length", type=int, default=2048, help="frames per training excerpt")
     parser.add_argument("--lr", type=float, default=2e-3)
-    parser.add_argument("--eval-every", type=int, default=300)
-    parser.add_argument("--threads", type=int, default=1)
+    parser.add_argument("--eval-every", type=int, default=600)
+    parser.add_argument("--threads", type=int, default=4)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--channels", type=int, default=16)
+    parser.add_argument("--channels", type=int, default=32)
     parser.add_argument("--no-normalise", action="store_true")
     parser.add_argument("--log", help="JSON file for the validation curve")
     args = parser.parse_args()

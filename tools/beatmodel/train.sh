@@ -13,10 +13,10 @@ build=${QUAVERO_BUILD_DIR:-$root/build}
 
 out=$root/resources/models/beat_model.onnx
 data=${QUAVERO_BEAT_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/quavero/beatmodel}
-jobs=5
-threads=1
-train_seeds=10000-10119
-valid_seeds=1000-1029
+jobs=$(nproc)
+threads=4
+train_seeds=10000-10599
+valid_seeds=1000-1059
 extra=()
 while (($#)); do
   case $1 in

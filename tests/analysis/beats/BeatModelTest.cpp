@@ -171,7 +171,7 @@ TEST (BeatModel, TheBuiltInModelFindsTheBeatsOfSteadyMusic)
     ASSERT_NE (model.LoadModel(), nullptr) << "this build has no built-in beat model";
 
     struct Case { double bpm; bool drums; };
-    for (const auto c : { Case { 100.0, true }, Case { 128.0, false } })
+    for (const auto c : { Case { 100.0, true }, Case { 128.0, false }, Case { 84.0, false } })
     {
         std::vector<double> truth;
         const auto samples = steadySong (c.bpm, c.drums, 30.0, truth);
