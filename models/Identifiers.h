@@ -187,6 +187,11 @@ QUAVERO_ID (AutoScroll)
 QUAVERO_ID (MouseWheelAction)
 QUAVERO_ID (ZoomRefPt)
 
+//==============================================================================
+// Application start-up and shell.
+QUAVERO_ID (OnAudioSongLoadedShowTab)
+QUAVERO_ID (OnPlaylistLoadedShowTab)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
