@@ -11,6 +11,7 @@
 #include "document/AppSettings.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
+#include "models/KeySpellingTable.h"
 #include "ui/main/MainWindow.h"
 
 TheApp::TheApp()
@@ -38,23 +39,79 @@ const juce::String TheApp::getApplicationVersion() { return applicationVersion; 
 
 void TheApp::initialise (const juce::String&)
 {
+    // Phase 0: the log first, so that it shows how far a failed start got. The application's
+    // look-and-feel becomes the desktop default here once it exists.
     openLog();
     m_timeSliceThread.startThread();
 
+    // Phase 1
     loadSettings();
+    m_lastAudioFolder = {};
+    m_lastSongFolder = {};
 
+    // Phase 2
     juce::Logger::writeToLog ("Initializing data models...");
     registerModels();
     juce::Logger::writeToLog ("    ...initialized");
 
+    // Phase 3
     juce::Logger::writeToLog ("Initializing audio...");
     initialiseAudio();
+    juce::Logger::writeToLog ("    ...audio initialized");
 
+    // Phase 4
     juce::Logger::writeToLog ("Initializing player...");
     initialisePlayer();
     juce::Logger::writeToLog ("    ...initialized");
 
+    // Phase 5
+    juce::Logger::writeToLog ("Creating main window...");
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    if (m_settings != nullptr)
+        m_mainWindow->placeWindow (m_settings->m_windowPos[IDs::MainWindowPosition].toString());
+    juce::Logger::writeToLog ("    ...created");
+
+    // Phase 6
+    m_tooltipWindow.setMillisecondsBeforeTipAppears (1200);
+    restoreKeyMappings();
+}
+
+void TheApp::restoreKeyMappings()
+{
+    if (m_settings == nullptr)
+        return;
+
+    try
+    {
+        if (auto xml = m_settings->m_propertiesFile->getXmlValue ("KeyMappings"))
+            if (auto* mappings = m_commandManager.getKeyMappings())
+                mappings->restoreFromXml (*xml);
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("Error restoring KeyMappings from settings file.");
+    }
+
+    // From here on the settings may write the recent lists and the mappings: a start that ended
+    // earlier never overwrites them.
+    m_settings->m_keyMappingsRestored = true;
+}
+
+void TheApp::parseMetronomeSounds (const juce::String& text, std::vector<int>& slots)
+{
+    slots.resize (4, 0);
+
+    const auto pieces = juce::StringArray::fromTokens (text, ",\r\n", {});
+    for (int i = 0; i < juce::jmin (4, pieces.size()); ++i)
+    {
+        // A piece that is no whole number keeps the slot's sound.
+        const auto piece = pieces[i].trim();
+        const auto digits = piece.startsWithChar ('-') ? piece.substring (1) : piece;
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 9)
+            continue;
+
+        slots[(size_t) i] = juce::jlimit (0, 20, piece.getIntValue());
+    }
 }
 
 void TheApp::openLog()
@@ -153,6 +210,22 @@ void TheApp::initialiseAudio()
 {
     m_audioEngine = std::make_unique<AudioEngine>();
 
+    KeySpellingTable::fill();
+
+    if (m_settings != nullptr)
+    {
+        const auto volume = (float) static_cast<double> (m_settings->m_uiState.getProperty (IDs::masterVolume, 1.0));
+        m_dspModel.masterVolume = juce::jlimit (0.0f, 1.0f, volume);
+
+        if (const juce::File songFolder (m_settings->getSongDir()); songFolder.getFullPathName().isNotEmpty())
+            songFolder.createDirectory();
+    }
+
+    // The theme files and their loading join with the application look-and-feel; until then the
+    // settings' theme stays as it was loaded.
+    juce::Logger::writeToLog ("Loading theme...");
+    juce::Logger::writeToLog ("    ...loaded");
+
     std::unique_ptr<juce::XmlElement> savedState;
     if (m_settings != nullptr)
     {
@@ -160,8 +233,13 @@ void TheApp::initialiseAudio()
         m_audioEngine->getDeviceManager().LoadOutputChannelRouting();
     }
 
+    openAudioDevice (savedState.get());
+}
+
+void TheApp::openAudioDevice (const juce::XmlElement* savedState)
+{
     juce::Logger::writeToLog ("Initializing audio device...");
-    const auto error = m_audioEngine->InitialiseAudioDevice (savedState.get(), {});
+    const auto error = m_audioEngine->InitialiseAudioDevice (savedState, {});
     juce::Logger::writeToLog ("    ...audio device initialized");
 
     if (error.isNotEmpty())
@@ -205,17 +283,24 @@ void TheApp::initialisePlayer()
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Fatel error initializing audio player",
                                                 "Try restarting Quavero and select an audio device from Settings.");
 
-        // The next start begins with default audio settings.
-        juce::PropertiesFile::Options options;
-        makeSettingsFileOptions (options);
-        if (const auto file = options.getDefaultFile(); file.existsAsFile())
-        {
-            juce::Logger::writeToLog ("Resetting the settings file...");
-            file.deleteFile();
-        }
+        // The next start begins with default audio settings; everything else the user set is kept.
+        resetAudioSettings();
 
         quit();
     }
+}
+
+void TheApp::resetAudioSettings()
+{
+    if (m_settings == nullptr)
+        return;
+
+    juce::Logger::writeToLog ("Resetting the audio settings...");
+    m_settings->m_propertiesFile->removeValue (AudioEngine::deviceStateKey);
+    m_settings->m_audioSettings.removeProperty (IDs::mainOutChannels, nullptr);
+    m_settings->m_audioSettings.removeProperty (IDs::metroOutChannels, nullptr);
+    m_settings->save();
+    m_settings->m_propertiesFile->saveIfNeeded();
 }
 
 void TheApp::releaseAudio()
@@ -289,7 +374,7 @@ void TheApp::loadSettings()
 {
     juce::Logger::writeToLog ("Loading AppSettings...");
 
-    // An unreadable file is set aside by the settings and replaced by defaults on the second try.
+    // An unreadable file is kept beside the settings as a copy and replaced by defaults.
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         juce::PropertiesFile::Options options;
@@ -301,7 +386,7 @@ void TheApp::loadSettings()
             m_settings = std::make_unique<AppSettings> (options);
 
             if (m_settings->m_propertiesFile->isValidFile())
-                return;
+                break;
         }
         catch (...)
         {
@@ -310,4 +395,15 @@ void TheApp::loadSettings()
         juce::Logger::writeToLog ("Error reading settings file. Setting to default values.");
         options.getDefaultFile().deleteFile();
     }
+
+    if (m_settings == nullptr)
+    {
+        // Both attempts threw: carry on with defaults that are never written over the file.
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        options.doNotSave = true;
+        m_settings = std::make_unique<AppSettings> (options);
+    }
+
+    juce::Logger::writeToLog ("    ...loaded");
 }

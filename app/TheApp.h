@@ -71,6 +71,20 @@ public:
         processor; needs the engine. A failure here ends the program. */
     void initialisePlayer();
 
+    /** Opens the device from the saved state and logs the outcome; without a device the engine is
+        marked as having none and start-up goes on. */
+    void openAudioDevice (const juce::XmlElement* savedState);
+
+    /** Forgets the saved audio device and output routing, keeping every other setting. */
+    void resetAudioSettings();
+
+    /** Restores the key mappings saved in the settings, then lets the settings write at exit. */
+    void restoreKeyMappings();
+
+    /** The metronome's click sound per slot from the settings text ("0,1,2,5"): four slots, the
+        first four pieces each clamped to 0..20; a slot without a valid piece keeps its sound. */
+    static void parseMetronomeSounds (const juce::String& text, std::vector<int>& slots);
+
     //==============================================================================
     // Read directly by the rest of the program through getApp(). The registry and the models are
     // declared before the main window so that they outlive every component that listens to them.

@@ -20,10 +20,21 @@ void dbg_stream_for_cout::installForCout()
 {
     std::cout.rdbuf (&get());
     std::cout.clear();
+
+    // Standard error is tied to standard output so that console text appears in order; here that
+    // would flush an empty message into the log before every line written to standard error.
+    std::cerr.tie (nullptr);
 }
 
 int dbg_stream_for_cout::sync()
 {
+    // Without a logger the text goes to standard error; a stream tied to this one would flush it
+    // again from there.
+    thread_local bool syncing = false;
+    if (syncing)
+        return 0;
+
+    const juce::ScopedValueSetter<bool> guard (syncing, true);
     std::string text;
     {
         const std::lock_guard<std::mutex> lock (m_lock);

@@ -191,6 +191,7 @@ QUAVERO_ID (ZoomRefPt)
 // Application start-up and shell.
 QUAVERO_ID (OnAudioSongLoadedShowTab)
 QUAVERO_ID (OnPlaylistLoadedShowTab)
+QUAVERO_ID (MainWindowPosition)
 
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <ostream>
 #include <thread>
 
@@ -127,4 +128,16 @@ TEST (SystemReport, ReadsThisMachine)
     EXPECT_GT (facts.freeBytesInHome, 0);
     EXPECT_FALSE (facts.displays.empty());
     EXPECT_EQ (SystemReport::formatNumber (1.23456789), "1.23457");
+}
+
+TEST (AppLog, StandardOutputWithoutALoggerReachesStandardErrorOnce)
+{
+    // As after shutdown: the buffer stays in std::cout while no logger exists.
+    dbg_stream_for_cout::installForCout();
+    testsupport::CapturedErrors errors;
+    ScopedLogger none (nullptr);
+
+    std::cout << "late" << std::endl;
+    std::cerr << "direct\n";
+    EXPECT_EQ (errors.get(), "late\n\ndirect\n");
 }

@@ -32,9 +32,23 @@ MainWindow::MainWindow (const juce::String& title)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (new EmptyMainComponent(), true);
-    setResizable (true, true);
-    centreWithSize (getWidth(), getHeight());
+    setResizable (true, false);
+    setResizeLimits (minimumWidth, minimumHeight, 10000, 10000);
+
+    // The main display's user area, at most the initial size.
+    auto size = juce::Rectangle<int> (initialWidth, initialHeight);
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        size = size.getIntersection (display->userArea.withZeroOrigin());
+    setSize (juce::jmax (minimumWidth, size.getWidth()), juce::jmax (minimumHeight, size.getHeight()));
+
+    placeWindow ({});
     setVisible (true);
+}
+
+void MainWindow::placeWindow (const juce::String& savedPosition)
+{
+    if (savedPosition.isEmpty() || ! restoreWindowStateFromString (savedPosition))
+        centreWithSize (getWidth(), getHeight());
 }
 
 void MainWindow::closeButtonPressed()

@@ -10,6 +10,12 @@ public:
 
     void closeButtonPressed() override;
 
+    /** Restores a saved window state ("MainWindowPosition"), or centres the window when there is none. */
+    void placeWindow (const juce::String& savedPosition);
+
+    static constexpr int minimumWidth = 500, minimumHeight = 400;
+    static constexpr int initialWidth = 1280, initialHeight = 720;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -1,0 +1,240 @@
+#include "app/TheApp.h"
+
+#include "audio/AudioAppFixture.h"
+#include "audio/AudioEngine.h"
+#include "document/AppSettings.h"
+#include "models/KeySpellingTable.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+#include "ui/main/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+/** A home folder of the test's own, so that start-up reads and writes nothing of the user's. */
+struct ScopedHome
+{
+    explicit ScopedHome (const juce::String& name)
+        : home (testsupport::freshOutputFolder ("StartUp_" + name).getChildFile ("home"))
+    {
+        if (const char* previous = std::getenv ("HOME"))
+            previousHome = previous;
+        home.getChildFile (".local/share/Trash/files").createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedHome() { setenv ("HOME", previousHome.toRawUTF8(), 1); }
+
+    juce::File settingsFile() const
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        return options.getDefaultFile();
+    }
+
+    juce::File home;
+    juce::String previousHome;
+};
+
+/** Runs start-up as the program does, without its message loop, and shuts down again. */
+struct StartedApp
+{
+    StartedApp()
+    {
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        app = std::make_unique<TheApp>();
+        app->initialise ({});
+    }
+
+    ~StartedApp()
+    {
+        app->shutdown();
+        app.reset();
+        juce::JUCEApplicationBase::createInstance = nullptr;
+    }
+
+    /** The phase lines of the run's log, in order. */
+    juce::StringArray phaseLines() const
+    {
+        const juce::StringArray phases { "Loading AppSettings...", "Error reading settings file. Setting to default values.",
+                                         "    ...loaded", "Initializing data models...", "    ...initialized",
+                                         "Initializing audio...", "Loading theme...", "Initializing audio device...",
+                                         "    ...audio device initialized", "Error initializing audio device",
+                                         "    ...audio initialized", "Initializing player...", "Error Initializing Audio Player.",
+                                         "Creating main window...", "    ...created", "Error restoring KeyMappings from settings file." };
+        juce::StringArray lines;
+        for (const auto& line : juce::StringArray::fromLines (app->m_logger->getLogFile().loadFileAsString()))
+            if (phases.contains (line))
+                lines.add (line);
+        return lines;
+    }
+
+    std::unique_ptr<TheApp> app;
+};
+} // namespace
+
+TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
+{
+    ScopedHome home ("Transcript");
+    StartedApp started;
+    auto& app = *started.app;
+
+    EXPECT_EQ (started.phaseLines(), (juce::StringArray { "Loading AppSettings...", "    ...loaded", "Initializing data models...",
+                                                          "    ...initialized", "Initializing audio...", "Loading theme...", "    ...loaded",
+                                                          "Initializing audio device...", "    ...audio device initialized",
+                                                          "    ...audio initialized", "Initializing player...", "    ...initialized",
+                                                          "Creating main window...", "    ...created" }));
+
+    const auto log = app.m_logger->getLogFile().loadFileAsString();
+    EXPECT_TRUE (log.contains ("**********************************************************\r\nQuavero 5 5.0.03  ---  Build date: "));
+    EXPECT_TRUE (log.contains ("\r\nCPU: ")) << "the machine report follows the banner";
+    EXPECT_TRUE (app.m_logger->getLogFile().isAChildOf (home.home));
+
+    EXPECT_TRUE (app.m_timeSliceThread.isThreadRunning());
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), app.m_logger.get());
+    EXPECT_TRUE (app.m_settings->m_keyMappingsRestored);
+    EXPECT_NE (app.m_player, nullptr);
+    EXPECT_NE (app.m_dspCommunicator, nullptr);
+    EXPECT_EQ (KeySpellingTable::size(), 21u);
+    EXPECT_TRUE (juce::File (app.m_settings->getSongDir()).isDirectory());
+}
+
+TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsClamped)
+{
+    ScopedHome home ("Settings");
+
+    // Settings of an earlier run with a volume above full scale.
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        AppSettings settings (options);
+        settings.m_uiState.setProperty (IDs::masterVolume, 1.7, nullptr);
+        settings.save();
+        settings.m_propertiesFile->saveIfNeeded();
+    }
+    {
+        StartedApp started;
+        EXPECT_EQ (started.app->m_dspModel.masterVolume.get(), 1.0f);
+        EXPECT_EQ (started.phaseLines()[1], "    ...loaded");
+    }
+
+    home.settingsFile().replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=");
+    {
+        StartedApp started;
+        const auto lines = started.phaseLines();
+        EXPECT_EQ (lines[1], "Error reading settings file. Setting to default values.");
+        EXPECT_EQ (lines[2], "    ...loaded");
+        EXPECT_EQ (lines.indexOf ("Error reading settings file. Setting to default values.", false, 2), -1);
+        EXPECT_EQ (started.app->m_dspModel.masterVolume.get(), 1.0f);
+    }
+    EXPECT_TRUE (home.settingsFile().existsAsFile());
+    EXPECT_NE (juce::parseXML (home.settingsFile()), nullptr) << "recreated with defaults";
+}
+
+TEST (StartUp, APlayerFailureForgetsOnlyTheAudioSettings)
+{
+    ScopedHome home ("AudioReset");
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    auto app = std::make_unique<TheApp>();
+
+    juce::PropertiesFile::Options options;
+    makeSettingsFileOptions (options);
+    app->m_settings = std::make_unique<AppSettings> (options);
+    auto& settings = *app->m_settings;
+    juce::XmlElement device ("DEVICESETUP");
+    device.setAttribute ("audioOutputDeviceName", "Card");
+    settings.m_propertiesFile->setValue (AudioEngine::deviceStateKey, &device);
+    settings.m_audioSettings.setProperty (IDs::mainOutChannels, "c", nullptr);
+    settings.m_appSettings.setProperty (IDs::ThemeFilename, "Mine.theme", nullptr);
+    settings.m_recentFiles.addFile (home.home.getChildFile ("song.song"));
+    settings.m_keyMappingsRestored = true;
+    settings.saveRecentFiles();
+
+    app->resetAudioSettings();
+
+    const juce::PropertiesFile stored (options);
+    EXPECT_FALSE (stored.containsKey (AudioEngine::deviceStateKey));
+    EXPECT_FALSE (stored.getValue ("AudioSettings").contains ("mainOutChannels"));
+    EXPECT_TRUE (stored.getValue ("AppSettings").contains ("Mine.theme"));
+    EXPECT_TRUE (stored.containsKey ("RecentFiles"));
+
+    app.reset();
+    juce::JUCEApplicationBase::createInstance = nullptr;
+}
+
+TEST (StartUp, MetronomeSoundsAreReadSlotBySlotWithinTheirRange)
+{
+    struct Case { const char* text; std::vector<int> slots; };
+    for (const auto& c : { Case { "3", { 3, 1, 2, 5 } },
+                           Case { "1,2,3,4,5", { 1, 2, 3, 4 } },
+                           Case { "-4\n25", { 0, 20, 2, 5 } },
+                           Case { "x,7", { 0, 7, 2, 5 } },
+                           Case { "", { 0, 1, 2, 5 } } })
+    {
+        std::vector<int> slots { 0, 1, 2, 5, 9 };
+        TheApp::parseMetronomeSounds (c.text, slots);
+        EXPECT_EQ (slots, c.slots) << c.text;
+    }
+}
+
+TEST (StartUp, KeysAreSpelledAsTheirSignaturesWrite)
+{
+    KeySpellingTable::fill();
+    KeySpellingTable::fill(); // a second fill changes nothing
+    EXPECT_EQ (KeySpellingTable::size(), 21u);
+
+    struct Case { const char* key; int pitchClass; const char* name; };
+    for (const auto& c : { Case { "C", 1, "Db" }, Case { "D", 1, "C#" }, Case { "Db", 11, "Cb" }, Case { "Cb", 4, "Fb" },
+                           Case { "F#", 5, "E#" }, Case { "E#", 5, "F" }, Case { "B#", 10, "A#" }, Case { "Gb", 6, "Gb" } })
+    {
+        const auto* row = KeySpellingTable::find (c.key);
+        ASSERT_NE (row, nullptr) << c.key;
+        EXPECT_EQ ((*row)[(size_t) c.pitchClass], c.name) << c.key;
+    }
+    EXPECT_EQ (KeySpellingTable::find ("H"), nullptr);
+}
+
+TEST (StartUp, MainWindowOpensCentredWithinItsLimits)
+{
+    MainWindow window ("Quavero 5");
+    const auto* constrainer = window.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 500);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 400);
+    EXPECT_LE (window.getWidth(), 1280);
+    EXPECT_LE (window.getHeight(), 720);
+
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    window.placeWindow ({});
+    EXPECT_LE (std::abs (window.getBounds().getCentreX() - userArea.getCentreX()), 1);
+
+    window.placeWindow ("100 80 640 480");
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (100, 80, 640, 480));
+}
+
+TEST (StartUp, WithoutAnAudioDeviceThePlayerIsStillBuilt)
+{
+    testsupport::LogCapture log;
+    audiotest::AudioApp fixture ("NoDevice");
+    fixture.fake->maxOutputsThatOpen = 0;
+    log.clear();
+
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", "Fake");
+    state.setAttribute ("audioOutputDeviceName", "Speakers");
+    fixture.app->openAudioDevice (&state);
+    fixture.app->initialisePlayer();
+
+    const auto lines = log.getLines();
+    ASSERT_GE (lines.size(), 4);
+    EXPECT_EQ (lines[0], "Initializing audio device...");
+    EXPECT_EQ (lines[1], "    ...audio device initialized");
+    EXPECT_EQ (lines[2], "Error initializing audio device");
+    EXPECT_TRUE (lines[3].isNotEmpty()) << "the device's own error text";
+    EXPECT_TRUE (fixture.getEngine().hasNoDevice());
+    EXPECT_NE (fixture.app->m_player, nullptr);
+    EXPECT_NE (fixture.app->m_dspCommunicator, nullptr);
+    EXPECT_FALSE (log.contains ("Error Initializing Audio Player."));
+}
