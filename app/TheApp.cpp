@@ -25,6 +25,12 @@ TheApp::~TheApp()
     // the command link leaves the models' listener lists here, while they all still exist.
     releaseAudio();
 
+    // The reader leaves the reader thread, which is destroyed before the models.
+    m_playlistsModel.releaseTrackInfoReader();
+    m_transportModel.removeListener (&m_lyricModel);
+    m_audioModel.removeListener (&m_lyricModel);
+    m_audioModel.removeListener (&m_playlistsModel);
+
     if (juce::Logger::getCurrentLogger() == m_logger.get())
         juce::Logger::setCurrentLogger (nullptr);
 }
@@ -52,6 +58,7 @@ void TheApp::initialise (const juce::String&)
     // Phase 2
     juce::Logger::writeToLog ("Initializing data models...");
     registerModels();
+    wireModels();
     juce::Logger::writeToLog ("    ...initialized");
 
     // Phase 3
@@ -74,6 +81,21 @@ void TheApp::initialise (const juce::String&)
     // Phase 6
     m_tooltipWindow.setMillisecondsBeforeTipAppears (1200);
     restoreKeyMappings();
+    triggerAsyncUpdate();
+}
+
+void TheApp::wireModels()
+{
+    // Joining here as their models land: the label-colour schemes from the settings, the song
+    // information as an audio listener, the metronome, phrase-trainer, key-trainer, sections and
+    // piano-bar models with their settings, and the stem-separation back end.
+    m_transportModel.addListener (&m_lyricModel);
+    m_audioModel.addListener (&m_lyricModel);
+}
+
+void TheApp::handleAsyncUpdate()
+{
+    // The deferred start-up notices and the tip of the day join here.
 }
 
 void TheApp::restoreKeyMappings()
@@ -210,6 +232,7 @@ void TheApp::initialiseAudio()
 {
     m_audioEngine = std::make_unique<AudioEngine>();
 
+    setUpPlaylists();
     KeySpellingTable::fill();
 
     if (m_settings != nullptr)
@@ -234,6 +257,29 @@ void TheApp::initialiseAudio()
     }
 
     openAudioDevice (savedState.get());
+}
+
+void TheApp::setUpPlaylists()
+{
+    auto& playlists = m_playlistsModel;
+    m_audioModel.addListener (&playlists);
+
+    if (m_settings != nullptr)
+    {
+        const auto& options = m_settings->m_appSettings;
+        playlists.setSettingsTree (m_settings->m_appSettings);
+        playlists.setRandomPlayback (options.getProperty (IDs::PLRandomize, false));
+        playlists.setAutoAdvance (options.getProperty (IDs::PLAutoAdvance, true));
+
+        const juce::File folder (m_settings->getPlaylistDir());
+        if (folder.getFullPathName().isNotEmpty())
+            folder.createDirectory();
+        playlists.setPlaylistFolder (folder);
+    }
+
+    playlists.setTrackInfoReader (std::make_unique<MusicTrackInfoReader> (m_timeSliceThread));
+
+    // The playlist named by "ActivePlaylist" is opened here once playlist files can be read.
 }
 
 void TheApp::openAudioDevice (const juce::XmlElement* savedState)

@@ -30,7 +30,8 @@ class SongAudioPlayer;
 
 /** The application object: owns the main window, the settings and every data model, and serves the
     models by name. */
-class TheApp : public juce::JUCEApplication
+class TheApp : public juce::JUCEApplication,
+               public juce::AsyncUpdater
 {
 public:
     TheApp();
@@ -64,12 +65,21 @@ public:
     /** Registers every model under its name; called once by initialise, before anything looks a model up. */
     void registerModels();
 
+    /** Connects the registered models to each other and to the settings; undone by the destructor. */
+    void wireModels();
+
+    /** The deferred start-up steps, on the first pass of the message loop. */
+    void handleAsyncUpdate() override;
+
     /** Creates the audio engine and opens the device from the saved state; start-up goes on
         without a device when none opens. */
     void initialiseAudio();
     /** Builds the player with its processor, attaches it to the device and links the models to the
         processor; needs the engine. A failure here ends the program. */
     void initialisePlayer();
+
+    /** The playlists' options and folder from the settings, and their track-information reader. */
+    void setUpPlaylists();
 
     /** Opens the device from the saved state and logs the outcome; without a device the engine is
         marked as having none and start-up goes on. */

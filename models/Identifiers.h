@@ -192,6 +192,9 @@ QUAVERO_ID (ZoomRefPt)
 QUAVERO_ID (OnAudioSongLoadedShowTab)
 QUAVERO_ID (OnPlaylistLoadedShowTab)
 QUAVERO_ID (MainWindowPosition)
+QUAVERO_ID (PLRandomize)
+QUAVERO_ID (PLAutoAdvance)
+QUAVERO_ID (ActivePlaylist)
 
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS

@@ -99,6 +99,13 @@ TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
     EXPECT_NE (app.m_dspCommunicator, nullptr);
     EXPECT_EQ (KeySpellingTable::size(), 21u);
     EXPECT_TRUE (juce::File (app.m_settings->getSongDir()).isDirectory());
+    EXPECT_TRUE (app.isUpdatePending()) << "the deferred steps run on the loop's first pass";
+
+    // The playlists take their options, folder and track reader from start-up.
+    EXPECT_TRUE (app.m_playlistsModel.isAutoAdvance());
+    EXPECT_FALSE (app.m_playlistsModel.isRandomPlayback());
+    EXPECT_TRUE (app.m_playlistsModel.getPlaylistFolder().isDirectory());
+    EXPECT_NE (app.m_playlistsModel.getTrackInfoReader(), nullptr);
 }
 
 TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsClamped)
