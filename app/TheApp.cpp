@@ -2,6 +2,7 @@
 
 #include "analysis/OnnxRuntime.h"
 #include "app/AppLog.h"
+#include "app/DefaultThemeXml.h"
 #include "app/SystemReport.h"
 #include "app/dbg_stream_for_cout.h"
 #include "analysis/beats/BeatModel.h"
@@ -244,9 +245,8 @@ void TheApp::initialiseAudio()
             songFolder.createDirectory();
     }
 
-    // The theme files and their loading join with the application look-and-feel; until then the
-    // settings' theme stays as it was loaded.
     juce::Logger::writeToLog ("Loading theme...");
+    loadTheme();
     juce::Logger::writeToLog ("    ...loaded");
 
     std::unique_ptr<juce::XmlElement> savedState;
@@ -257,6 +257,43 @@ void TheApp::initialiseAudio()
     }
 
     openAudioDevice (savedState.get());
+}
+
+void TheApp::loadTheme()
+{
+    if (m_settings == nullptr)
+        return;
+
+    auto& appTheme = m_settings->m_appTheme;
+    const auto builtIn = juce::parseXML (juce::String (DefaultThemeXml));
+    jassert (builtIn != nullptr);
+
+    // Changed in place, as the look-and-feel and the settings hold this very tree. A theme file
+    // that lacks a colour keeps the built-in one for it.
+    const auto apply = [&appTheme, &builtIn] (const juce::XmlElement* xml)
+    {
+        if (xml == nullptr || ! xml->hasTagName (IDs::ColorTheme.toString()))
+            return false;
+
+        appTheme.getThemeTree().copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*builtIn), nullptr);
+        for (int i = 0; i < xml->getNumAttributes(); ++i)
+            appTheme.getThemeTree().setProperty (xml->getAttributeName (i), xml->getAttributeValue (i), nullptr);
+        for (const auto* colour : xml->getChildWithTagNameIterator (IDs::COLOR.toString()))
+            appTheme.getColourValue (colour->getStringAttribute (IDs::name)) = colour->getStringAttribute (IDs::color);
+        return true;
+    };
+
+    auto name = m_settings->m_appSettings[IDs::ThemeFilename].toString();
+    if (name.isEmpty())
+        name = "Orange Glow.theme";
+
+    // Only a file inside the themes folder is read, whatever the setting holds.
+    const auto folder = m_settings->m_propertiesFile->getFile().getSiblingFile ("themes");
+    const auto file = folder.getChildFile (name);
+    const auto xml = file.isAChildOf (folder) && file.existsAsFile() ? juce::parseXML (file) : nullptr;
+
+    if (! apply (xml.get()))
+        apply (builtIn.get());
 }
 
 void TheApp::setUpPlaylists()

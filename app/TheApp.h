@@ -78,6 +78,10 @@ public:
         processor; needs the engine. A failure here ends the program. */
     void initialisePlayer();
 
+    /** Loads the settings' theme file ("ThemeFilename", else "Orange Glow.theme") from the themes
+        folder; a missing or unreadable theme gives the built-in one. */
+    void loadTheme();
+
     /** The playlists' options and folder from the settings, and their track-information reader. */
     void setUpPlaylists();
 

@@ -1,5 +1,7 @@
 #include "app/TheApp.h"
 
+#include "app/DefaultThemeXml.h"
+
 #include "audio/AudioAppFixture.h"
 #include "audio/AudioEngine.h"
 #include "document/AppSettings.h"
@@ -244,4 +246,45 @@ TEST (StartUp, WithoutAnAudioDeviceThePlayerIsStillBuilt)
     EXPECT_NE (fixture.app->m_player, nullptr);
     EXPECT_NE (fixture.app->m_dspCommunicator, nullptr);
     EXPECT_FALSE (log.contains ("Error Initializing Audio Player."));
+}
+
+TEST (StartUp, AMissingThemeGivesTheBuiltInOneAndAStoredThemeIsLoaded)
+{
+    ScopedHome home ("Theme");
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    auto app = std::make_unique<TheApp>();
+    juce::PropertiesFile::Options options;
+    makeSettingsFileOptions (options);
+    app->m_settings = std::make_unique<AppSettings> (options);
+    auto& settings = *app->m_settings;
+    auto& theme = settings.m_appTheme.getThemeTree();
+
+    const auto themes = settings.m_propertiesFile->getFile().getSiblingFile ("themes");
+    themes.getChildFile ("Orange Glow.theme").deleteFile();
+    themes.getChildFile ("Broken.theme").replaceWithText ("<ColorTheme");
+    themes.getChildFile ("Partial.theme").replaceWithText ("<ColorTheme UiFontName=\"Roboto; 14\"><COLOR name=\"Surface 0\" color=\"FF222222\"/></ColorTheme>");
+
+    struct Case { const char* name; const char* font; const char* surface; };
+    for (const auto& c : { Case { "", "<Monospaced>; 19.1 ", "FF0D0D0D" }, // "Orange Glow.theme" is gone
+                           Case { "Missing.theme", "<Monospaced>; 19.1 ", "FF0D0D0D" },
+                           Case { "Broken.theme", "<Monospaced>; 19.1 ", "FF0D0D0D" },
+                           Case { "../Quavero.settings.xml", "<Monospaced>; 19.1 ", "FF0D0D0D" },
+                           Case { "Crimson.theme", "<Monospaced>; 19.1 ", "FF171112" },
+                           Case { "Partial.theme", "Roboto; 14", "FF222222" } })
+    {
+        theme.setProperty (IDs::UiFontName, "changed", nullptr);
+        settings.m_appSettings.setProperty (IDs::ThemeFilename, c.name, nullptr);
+        app->loadTheme();
+        EXPECT_EQ (theme[IDs::UiFontName].toString(), c.font) << c.name;
+        EXPECT_EQ (theme.getNumChildren(), 26) << c.name;
+        EXPECT_EQ (theme.getChildWithProperty (IDs::name, "Surface 0")[IDs::color].toString(), c.surface) << c.name;
+    }
+
+    const auto builtIn = juce::parseXML (juce::String (DefaultThemeXml));
+    ASSERT_NE (builtIn, nullptr);
+    EXPECT_EQ (builtIn->getChildElement (25)->getStringAttribute ("name"), "On Time Bar");
+    EXPECT_EQ (builtIn->getChildElement (15)->getStringAttribute ("name"), "Bar Line Color");
+
+    app.reset();
+    juce::JUCEApplicationBase::createInstance = nullptr;
 }

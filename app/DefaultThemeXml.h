@@ -1,0 +1,35 @@
+#pragma once
+
+/** The theme applied when no theme file can be loaded: the program's own colours, as a theme file
+    would hold them. */
+inline constexpr const char* DefaultThemeXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "\r\n"
+    "<ColorTheme UiFontName=\"&lt;Monospaced&gt;; 19.1 \" MarkerColorSchemeName=\"1\">\r\n"
+    "  <COLOR name=\"Surface 0\" color=\"FF0D0D0D\"/>\r\n"
+    "  <COLOR name=\"Surface 1\" color=\"FF101010\"/>\r\n"
+    "  <COLOR name=\"Surface 2\" color=\"FF0D0D0D\"/>\r\n"
+    "  <COLOR name=\"On Surface\" color=\"FFB9C5C6\"/>\r\n"
+    "  <COLOR name=\"ControlBar Surface\" color=\"FF000000\"/>\r\n"
+    "  <COLOR name=\"On ControlBar\" color=\"FFC9AC5C\"/>\r\n"
+    "  <COLOR name=\"ControlBar Text\" color=\"DEE7E7FF\"/>\r\n"
+    "  <COLOR name=\"Control Primary\" color=\"FFCEAF5A\"/>\r\n"
+    "  <COLOR name=\"On Primary\" color=\"FF000000\"/>\r\n"
+    "  <COLOR name=\"Control Surface\" color=\"FF1A1A1A\"/>\r\n"
+    "  <COLOR name=\"On Control\" color=\"FFCEAF5A\"/>\r\n"
+    "  <COLOR name=\"Group Title\" color=\"E7CEAF5A\"/>\r\n"
+    "  <COLOR name=\"Outline\" color=\"FF9C8441\"/>\r\n"
+    "  <COLOR name=\"Audio Waveform BG\" color=\"FF1C1D1D\"/>\r\n"
+    "  <COLOR name=\"Audio Waveform\" color=\"FF5FB7FF\"/>\r\n"
+    "  <COLOR name=\"Bar Line Color\" color=\"CCE3E3E3\"/>\r\n"
+    "  <COLOR name=\"Playhead\" color=\"FFCEAF5A\"/>\r\n"
+    "  <COLOR name=\"Drag Reference Line\" color=\"ff5c9df4\"/>\r\n"
+    "  <COLOR name=\"Menu Surface\" color=\"FF1B242E\"/>\r\n"
+    "  <COLOR name=\"On Menu\" color=\"FFEBC661\"/>\r\n"
+    "  <COLOR name=\"Display Screen\" color=\"ff000000\"/>\r\n"
+    "  <COLOR name=\"On Display Screen\" color=\"FFCEAF5A\"/>\r\n"
+    "  <COLOR name=\"Tooltip Surface\" color=\"9E141414\"/>\r\n"
+    "  <COLOR name=\"On Tooltip\" color=\"FFF4F4F4\"/>\r\n"
+    "  <COLOR name=\"Time Bar BG\" color=\"ff263238\"/>\r\n"
+    "  <COLOR name=\"On Time Bar\" color=\"ffd3d3d3\"/>\r\n"
+    "</ColorTheme>\r\n";
