@@ -76,7 +76,10 @@ void TheApp::initialise (const juce::String&)
     juce::Logger::writeToLog ("Creating main window...");
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
     if (m_settings != nullptr)
+    {
         m_mainWindow->placeWindow (m_settings->m_windowPos[IDs::MainWindowPosition].toString());
+        m_mainWindow->setUsingOpenGL (m_settings->m_appSettings.getProperty (IDs::UseOpenGL, true));
+    }
     juce::Logger::writeToLog ("    ...created");
 
     // Phase 6

@@ -43,6 +43,9 @@ public:
     /** The pool on which every long job runs; it lives as long as the application object. */
     ProgressMonitoredThreadPool& getJobPool() noexcept { return *m_jobPool; }
 
+    /** The main window; null before start-up has built it and after shutdown. */
+    MainWindow* getMainWindow() const noexcept { return m_mainWindow.get(); }
+
     //==============================================================================
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;

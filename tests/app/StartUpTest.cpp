@@ -102,6 +102,8 @@ TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
     EXPECT_EQ (KeySpellingTable::size(), 21u);
     EXPECT_TRUE (juce::File (app.m_settings->getSongDir()).isDirectory());
     EXPECT_TRUE (app.isUpdatePending()) << "the deferred steps run on the loop's first pass";
+    EXPECT_FALSE (app.m_settings->m_appSettings[IDs::UseOpenGL]) << "a first run starts without OpenGL";
+    EXPECT_FALSE (app.getMainWindow()->isUsingOpenGL());
 
     // The playlists take their options, folder and track reader from start-up.
     EXPECT_TRUE (app.m_playlistsModel.isAutoAdvance());
@@ -221,6 +223,12 @@ TEST (StartUp, MainWindowOpensCentredWithinItsLimits)
 
     window.placeWindow ("100 80 640 480");
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (100, 80, 640, 480));
+
+    EXPECT_FALSE (window.isUsingOpenGL());
+    window.setUsingOpenGL (true);
+    EXPECT_TRUE (window.isUsingOpenGL());
+    window.setUsingOpenGL (false);
+    EXPECT_FALSE (window.isUsingOpenGL());
 }
 
 TEST (StartUp, WithoutAnAudioDeviceThePlayerIsStillBuilt)

@@ -45,6 +45,22 @@ MainWindow::MainWindow (const juce::String& title)
     setVisible (true);
 }
 
+MainWindow::~MainWindow()
+{
+    m_openGL.detach();
+}
+
+void MainWindow::setUsingOpenGL (bool shouldUseOpenGL)
+{
+    if (shouldUseOpenGL == m_openGL.isAttached())
+        return;
+
+    if (shouldUseOpenGL)
+        m_openGL.attachTo (*this);
+    else
+        m_openGL.detach();
+}
+
 void MainWindow::placeWindow (const juce::String& savedPosition)
 {
     if (savedPosition.isEmpty() || ! restoreWindowStateFromString (savedPosition))
