@@ -82,6 +82,7 @@ public:
     static juce::String shapeToText (const std::vector<int64_t>& shape);
 
     //==============================================================================
+    bool isInitialized() const noexcept { return m_env != nullptr; }
     bool isLoaded() const noexcept { return m_session != nullptr; }
     const ModelInfo& getModelInfo() const noexcept { return m_modelInfo; }
     const juce::String& getVersion() const noexcept { return m_version; }

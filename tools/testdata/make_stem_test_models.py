@@ -8,6 +8,12 @@ float [1, S, 2, C].
   ramp_stems.onnx   S = 1, C = 44100: the input plus a ramp 0 .. 1 over the chunk, so that a
                     position's output depends on where in its chunk it lies and the overlap-add
                     weighting shows.
+  four_stems.onnx   S = 3, C free: a 4-stem network's Bass, Drums and Vocals as the input
+                    times 0.5, 0.25 and 0.125, which leaves 0.125 of the song for the rest.
+  silent_stems.onnx S = 3, C free: silence for every stem.
+  wrong_stems.onnx  S = 4, C free: one stem more than a 4-stem network gives.
+  slow_stems.onnx   S = 3, C free: the gain model behind many seconds of matrix products, so
+                    that a separation can be stopped while an inference runs.
   mean_stems.onnx   S = 1, C = 44100: every value of a channel is the mean of that channel's
                     input chunk, so whatever fills a partial chunk's tail shows in its output.
 
@@ -41,6 +47,38 @@ def main(folder):
           helper.make_node("Mul", ["mix4", "gains"], ["stems"])],
          "C", 3,
          [numpy_helper.from_array(gains, "gains"),
+          numpy_helper.from_array(np.array([1], dtype=np.int64), "axis1")], folder)
+
+    def gains_model(name, values):
+        gains = np.array(values, dtype=np.float32).reshape(1, len(values), 1, 1)
+        save(name,
+             [helper.make_node("Unsqueeze", ["mix", "axis1"], ["mix4"]),
+              helper.make_node("Mul", ["mix4", "gains"], ["stems"])],
+             "C", len(values),
+             [numpy_helper.from_array(gains, "gains"),
+              numpy_helper.from_array(np.array([1], dtype=np.int64), "axis1")], folder)
+
+    gains_model("four_stems", [0.5, 0.25, 0.125])
+    gains_model("silent_stems", [0.0, 0.0, 0.0])
+    gains_model("wrong_stems", [1.0, 1.0, 1.0, 1.0])
+
+    # 400 products of a 1470 x 480 matrix with a 480 x 480 one made in the graph: seconds per chunk.
+    rows, width, products = 2 * 352800 // 480, 480, 400
+    nodes = [helper.make_node("ConstantOfShape", ["square_shape"], ["square"],
+                              value=numpy_helper.from_array(np.array([1.0 / width], dtype=np.float32))),
+             helper.make_node("Reshape", ["mix", "matrix_shape"], ["m0"])]
+    for k in range(products):
+        nodes.append(helper.make_node("MatMul", ["m%d" % k, "square"], ["m%d" % (k + 1)]))
+    nodes += [helper.make_node("ReduceMean", ["m%d" % products], ["level"], axes=[0, 1], keepdims=0),
+              helper.make_node("Mul", ["level", "zero"], ["nothing"]),
+              helper.make_node("Add", ["mix", "nothing"], ["same"]),
+              helper.make_node("Unsqueeze", ["same", "axis1"], ["mix4"]),
+              helper.make_node("Mul", ["mix4", "gains"], ["stems"])]
+    save("slow_stems", nodes, 352800, 3,
+         [numpy_helper.from_array(np.array([width, width], dtype=np.int64), "square_shape"),
+          numpy_helper.from_array(np.array([rows, width], dtype=np.int64), "matrix_shape"),
+          numpy_helper.from_array(np.array(0.0, dtype=np.float32), "zero"),
+          numpy_helper.from_array(np.array([0.5, 0.25, 0.125], dtype=np.float32).reshape(1, 3, 1, 1), "gains"),
           numpy_helper.from_array(np.array([1], dtype=np.int64), "axis1")], folder)
 
     chunk = 44100
