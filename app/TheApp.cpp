@@ -84,6 +84,8 @@ void TheApp::registerModels()
 
     // The song-level models of the pitch view, sections, song information and the label-colour schemes.
     m_models.Add ("Pitch", &m_pitchModel);
+    m_models.Add ("Sections", &m_sectionsModel);
+    m_sectionsModel.SetBeatsDataModel (&m_beatsModel);
 
     if (m_settings != nullptr)
         m_labelSets.SetTree (m_settings->m_markerLabelSets);

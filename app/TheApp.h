@@ -11,6 +11,7 @@
 #include "models/MarkerLabelSets.h"
 #include "models/NotesDataModel.h"
 #include "models/PitchDataModel.h"
+#include "models/SectionsDataModel.h"
 #include "models/TimeSignatureDataModel.h"
 #include "models/TransportModel.h"
 #include "models/ViewAreaDataModel.h"
@@ -85,6 +86,7 @@ public:
     ChordsDataModel m_chordsModel;
     StemsDataModel m_stemsModel;
     PitchDataModel m_pitchModel;
+    SectionsDataModel m_sectionsModel { juce::ValueTree (IDs::Sections) }; // after the beats model it listens to
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;

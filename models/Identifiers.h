@@ -215,6 +215,22 @@ QUAVERO_ID (NotesEdited)
 QUAVERO_ID (StemVolume)
 QUAVERO_ID (StemPan)
 
+//==============================================================================
+// Sections model.
+QUAVERO_ID (Hierarchy)
+QUAVERO_ID (SectionTimings)
+QUAVERO_ID (SubSectionTimings)
+QUAVERO_ID (MainIndex)
+QUAVERO_ID (SubIndex)
+QUAVERO_ID (RestoreCollapsed)
+QUAVERO_ID (AutoExpand)
+QUAVERO_ID (Level)
+QUAVERO_ID (Id)
+QUAVERO_ID (Times)
+QUAVERO_ID (Labels)
+QUAVERO_ID (Colors)
+QUAVERO_ID (numBars)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
