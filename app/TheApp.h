@@ -10,6 +10,8 @@
 #include "models/Identifiers.h"
 #include "models/MarkerLabelSets.h"
 #include "models/NotesDataModel.h"
+#include "models/PitchDataModel.h"
+#include "models/SectionsDataModel.h"
 #include "models/TimeSignatureDataModel.h"
 #include "models/TransportModel.h"
 #include "models/ViewAreaDataModel.h"
@@ -83,6 +85,8 @@ public:
     ViewAreaDataModel m_viewAreaModel; // before the chords model, which reads it
     ChordsDataModel m_chordsModel;
     StemsDataModel m_stemsModel;
+    PitchDataModel m_pitchModel;
+    SectionsDataModel m_sectionsModel { juce::ValueTree (IDs::Sections) }; // after the beats model it listens to
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;
