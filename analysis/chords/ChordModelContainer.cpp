@@ -2,6 +2,7 @@
 
 #include <BinaryData.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -170,6 +171,30 @@ BlockRead readModelSet (std::istream& stream, std::shared_ptr<ModelSet>& set)
     return BlockRead::ok;
 }
 } // namespace
+
+namespace
+{
+std::atomic<std::shared_ptr<const std::vector<char>>> givenContainer;
+} // namespace
+
+ChordModelContainer::Bytes ChordModelContainer::current()
+{
+    if (auto given = givenContainer.load(); given != nullptr)
+        return { given, given->data(), given->size() };
+
+    const auto [data, size] = builtInBytes();
+    return { nullptr, data, size };
+}
+
+void ChordModelContainer::useContainerData (std::vector<char> bytes)
+{
+    givenContainer.store (std::make_shared<const std::vector<char>> (std::move (bytes)));
+}
+
+void ChordModelContainer::useBuiltInContainer()
+{
+    givenContainer.store (nullptr);
+}
 
 std::pair<const void*, size_t> ChordModelContainer::builtInBytes()
 {

@@ -30,6 +30,24 @@ struct ChordModelContainer
     /** The built-in container's bytes, or {nullptr, 0} when the program carries none. */
     static std::pair<const void*, size_t> builtInBytes();
 
+    /** The bytes chord analyses read, kept alive by `owner` when they are not built in. */
+    struct Bytes
+    {
+        std::shared_ptr<const std::vector<char>> owner;
+        const void* data = nullptr;
+        size_t size = 0;
+    };
+
+    /** The container that chord analyses read: the one given to useContainerData, else the built-in
+        one; no bytes when neither exists. Any thread. */
+    static Bytes current();
+
+    /** Analyses read these bytes instead of the built-in container (tools and tests). Any thread. */
+    static void useContainerData (std::vector<char> bytes);
+
+    /** Analyses read the built-in container again (the default). Any thread. */
+    static void useBuiltInContainer();
+
     /** True when the sets can be classified: at least one, none of them null. */
     static bool usableModelSets (const std::vector<std::shared_ptr<ModelSet>>& sets);
 
