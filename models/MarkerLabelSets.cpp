@@ -13,13 +13,22 @@ bool MarkerLabelSets::IsValidTree (const juce::ValueTree& tree)
         && tree.getNumChildren() > 3
         && tree.getChildWithName (IDs::TimeSigLabelSet).isValid()
         && tree.getChildWithName (IDs::SectionLabelSet).isValid()
-        && tree.getChildWithName (IDs::ChordLabelSet).isValid();
+        && tree.getChildWithName (IDs::ChordLabelSet).isValid()
+        && tree.getChildWithName (IDs::NoteLabelSet).isValid();
 }
 
 void MarkerLabelSets::LoadFromTree (const juce::XmlElement& element)
 {
-    auto tree = juce::ValueTree::fromXml (element);
+    auto tree = element.getTagName().equalsIgnoreCase (IDs::MarkerLabelSets.toString()) ? juce::ValueTree::fromXml (element)
+                                                                                          : juce::ValueTree();
 
-    if (IsValidTree (tree))
-        m_tree = tree;
+    // What cannot be used leaves the schemes in use as they are, and says why.
+    if (! IsValidTree (tree))
+    {
+        juce::Logger::writeToLog ("Label-colour schemes not loaded: \"" + element.getTagName()
+                                  + "\" is not a complete set of schemes");
+        return;
+    }
+
+    m_tree = tree;
 }

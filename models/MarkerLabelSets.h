@@ -9,10 +9,11 @@ public:
     MarkerLabelSets();
 
     /** True for a "MarkerLabelSets" tree holding more than three schemes, among them the
-        time-signature, section and chord schemes. */
+        time-signature, section, chord and note schemes. */
     static bool IsValidTree (const juce::ValueTree& tree);
 
-    /** Replaces the schemes with those of a "MarkerLabelSets" element. */
+    /** Replaces the schemes with those of a "MarkerLabelSets" element; any other element is
+        logged and leaves the schemes as they are. */
     void LoadFromTree (const juce::XmlElement& element);
 
     const juce::ValueTree& getTree() const { return m_tree; }

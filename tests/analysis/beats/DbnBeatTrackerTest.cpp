@@ -118,6 +118,39 @@ TEST (DbnBeatTracker, CroppingKeepsTheActivationsThatReachTheThreshold)
     EXPECT_TRUE (process (xt::xtensor<float, 1>::from_shape ({ 0 })).empty());
 }
 
+TEST (DbnBeatTracker, ExactZerosAndOnesDoNotEmptyTheBeats)
+{
+    const auto frames = everyNthFrame (43, 43, 20);
+
+    auto twoCertainties = spikes (frames, 43 * 22);
+    twoCertainties (200) = 1.0f;
+    twoCertainties (212) = 1.0f;
+
+    auto silentStretch = spikes (frames, 43 * 22);
+    for (size_t f = 400; f < 500; ++f)
+        silentStretch (f) = 0.0f;
+
+    for (auto* activations : { &twoCertainties, &silentStretch })
+    {
+        std::vector<double> beats;
+        EXPECT_TRUE (tracker().Process (*activations, beats));
+        EXPECT_GE (beats.size(), 15u);
+        EXPECT_GE (xt::amin (*activations)(), DbnBeatTracker::activationEpsilon);
+        EXPECT_LE (xt::amax (*activations)(), 1.0f - DbnBeatTracker::activationEpsilon);
+    }
+}
+
+TEST (DbnBeatTracker, SaysWhenADecodingFindsNoBeat)
+{
+    auto faint = spikes ({ 10, 11 }, 100, 0.06f, 0.0f);
+    std::vector<double> beats;
+    EXPECT_FALSE (tracker().Process (faint, beats));
+    EXPECT_TRUE (beats.empty());
+
+    auto quiet = spikes ({ 10, 20 }, 100, 0.0499f);
+    EXPECT_TRUE (tracker().Process (quiet, beats)) << "nothing reached the threshold: nothing to decode";
+}
+
 TEST (DbnBeatTracker, ZeroThresholdDecodesEverything)
 {
     DbnBeatTracker::Settings settings;
