@@ -249,9 +249,9 @@ void DspProcessor::applyParameter (DspCommand& command) noexcept
             // range one block costs more than its time.
             if (isPositiveNumber (value))
             {
-                value = juce::jlimit (DspDataModel::minSpeed, DspDataModel::maxSpeed, value);
-                stretcher.setSpeed (value);
-                speed = value;
+                const auto held = juce::jlimit (DspDataModel::minSpeed, DspDataModel::maxSpeed, value);
+                stretcher.setSpeed (held);
+                speed = held;
             }
             break;
 

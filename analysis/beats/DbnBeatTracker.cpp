@@ -29,6 +29,10 @@ bool DbnBeatTracker::Process (xt::xtensor<float, 1>& activations, std::vector<do
 {
     beats.clear();
 
+    // A NaN activation says nothing about a beat: read as 0 it is cropped like quiet, and cannot
+    // poison every path.
+    std::replace_if (activations.begin(), activations.end(), [] (float a) { return std::isnan (a); }, 0.0f);
+
     int32_t first = 0, last = (int32_t) activations.size();
     if (threshold != 0.0f)
     {
@@ -45,9 +49,7 @@ bool DbnBeatTracker::Process (xt::xtensor<float, 1>& activations, std::vector<do
     if (first == last)
         return true;
 
-    // A NaN activation says nothing about a beat; read as 0 it cannot poison every path.
     activations = xt::eval (xt::view (activations, xt::range (first, last)));
-    std::replace_if (activations.begin(), activations.end(), [] (float a) { return std::isnan (a); }, 0.0f);
 
     // An activation of exactly 0 or 1 rules whole classes of states out for its frame; two such
     // frames closer than any beat interval leave no path at all, and the song would lose every beat.
