@@ -17,6 +17,15 @@ struct MpegLibrary
 {
     MpegLibrary()  { mpg123_init(); }
 };
+
+void deinterleaveStereo (const short* __restrict source, float* __restrict left, float* __restrict right, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        left[i] = (float) source[2 * i] * sampleScale;
+        right[i] = (float) source[2 * i + 1] * sampleScale;
+    }
+}
 } // namespace
 
 /** The decoder's view of the reader's buffered stream. */
@@ -137,20 +146,15 @@ bool MP3ReaderFast::open()
 
 juce::int64 MP3ReaderFast::countFrames()
 {
-    juce::int64 frames = 0;
+    // The frame headers alone give the length: a scan reads the stream once without decoding it, and
+    // the gapless length leaves out the encoder's delay and padding, as the read pass does.
+    if (mpg123_scan (decoder) != MPG123_OK)
+        return 0;
 
-    for (;;)
-    {
-        const auto got = decodeFrames (framesPerStep);
-
-        if (got <= 0)
-            break;
-
-        frames += got;
-    }
+    const auto frames = (juce::int64) mpg123_length (decoder);
 
     // The read pass starts again from the first frame; a stream that cannot rewind has nothing to give.
-    if (mpg123_seek (decoder, 0, SEEK_SET) != 0)
+    if (frames <= 0 || mpg123_seek (decoder, 0, SEEK_SET) != 0)
         return 0;
 
     restartFrameChecks();
@@ -242,8 +246,17 @@ bool MP3ReaderFast::readSamples (int* const* destChannels, int numDestChannels, 
                                                ? reinterpret_cast<float*> (destChannels[ch]) + offset
                                                : nullptr;
 
+        // Both channels of a stereo file in one pass with a fixed stride, which the compiler vectorises.
+        const auto stereoPass = fileChannels == 2 && channelPointers[0] != nullptr && channelPointers[1] != nullptr;
+        if (stereoPass)
+        {
+            deinterleaveStereo (decoded.data(), channelPointers[0], channelPointers[1], got);
+            std::fill (channelPointers[0] + got, channelPointers[0] + wanted, 0.0f);
+            std::fill (channelPointers[1] + got, channelPointers[1] + wanted, 0.0f);
+        }
+
         // The decoder's frames are interleaved by the file's channel count, whatever the destination has.
-        for (int ch = 0; ch < fileChannels; ++ch)
+        for (int ch = 0; ch < fileChannels && ! stereoPass; ++ch)
         {
             auto* dest = channelPointers[(size_t) ch];
 

@@ -12,10 +12,12 @@ struct mpg123_handle_struct;
 
     It is made for the audio loader, which reads every file once from the first sample to the last.
     It never seeks: each read continues where the previous one stopped, whatever start position it is
-    given, and reads past the end give silence. Its length is the exact number of frames that such a
-    pass delivers, counted by decoding the file once when the reader is made. A damaged stretch is
-    skipped, and with it any frame that does not follow its neighbours byte for byte with the stream's
-    own layer, rate and channels, so that frame headers found by chance in damaged data never play as noise.
+    given, and reads past the end give silence. Its length is the number of frames that such a pass
+    delivers, taken from a scan of the frame headers when the reader is made (nothing is decoded
+    for it); should a damaged stream decode to fewer, the missing end reads as silence. A damaged
+    stretch is skipped, and with it any frame that does not follow its neighbours byte for byte with
+    the stream's own layer, rate and channels, so that frame headers found by chance in damaged data
+    never play as noise.
     A read allocates nothing and takes no lock; one thread at a time may use a reader.
 */
 class MP3ReaderFast : public juce::AudioFormatReader
