@@ -227,7 +227,8 @@ QUAVERO_ID (NotesEdited)
 QUAVERO_ID (StemVolume)
 QUAVERO_ID (StemPan)
 
-//=======================================================================// Sections model.
+//==============================================================================
+// Sections model.
 QUAVERO_ID (Hierarchy)
 QUAVERO_ID (SectionTimings)
 QUAVERO_ID (SubSectionTimings)
@@ -241,7 +242,8 @@ QUAVERO_ID (Times)
 QUAVERO_ID (Labels)
 QUAVERO_ID (Colors)
 QUAVERO_ID (numBars)
-=======
+
+//==============================================================================
 // Application start-up and shell.
 QUAVERO_ID (OnAudioSongLoadedShowTab)
 QUAVERO_ID (OnPlaylistLoadedShowTab)
