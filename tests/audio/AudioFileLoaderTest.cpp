@@ -509,7 +509,9 @@ TEST_F (AudioFileLoaderTest, ContentDecidesTheFormatAndDecodedSoundStaysInRange)
     const auto& r = waitForEnd();
     ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished);
     const auto count = r.list.back().count;
-    EXPECT_LE (count, 4 * 44100);
+    // Frame headers found by chance in the damage may count towards the length; they end the song as
+    // silence, never as sound.
+    EXPECT_LE (count, 4 * 44100 + 8 * 1152);
     EXPECT_GE (count, 4 * 44100 - 4 * 1152);
 
     const auto range = peakRange (r.list.back().buffer->audio, count);

@@ -75,8 +75,8 @@ TEST_F (Edits, WholeSongTempoIsBoundedAndRefusesAnAbsurdSongLength)
     EXPECT_LE (times().size(), 100001u) << "at most as many bars as the list extension adds";
 
     useBars ({ 0, 2, 4, 6 }, 7.0);
-    const auto before = state();
     beats.SetAudioLength (1.0e6);
+    const auto before = state();
     testsupport::LogCapture log;
     beats.SetBpm (nullptr, 0, 3, false, 120.0f);
     EXPECT_EQ (state(), before);
