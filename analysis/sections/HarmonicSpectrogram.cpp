@@ -2,6 +2,7 @@
 
 #include "analysis/GaborAnalyzer.h"
 #include "analysis/sections/MedianFilter.h"
+#include "analysis/sections/ProgressCheckpoint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +10,6 @@
 
 namespace
 {
-bool checkpoint (const std::function<bool (int)>& progress, int& percent, int step)
-{
-    if (! progress)
-        return false;
-    percent += step;
-    return progress (percent);
-}
-
 constexpr int timeWindow = 9;        // harmonic: median along time
 constexpr int frequencyWindow = 41;  // percussive: median along frequency
 } // namespace
@@ -42,7 +35,7 @@ std::shared_ptr<Block2d<float>> ComputeHarmonicSpectrogram (const std::vector<fl
     const LogFrequencyScale scale (bandsPerOctave, (double) lowestFrequency / sampleRate, 440.0 / sampleRate);
     const GaborAnalyzer analyzer (scale, 1.0e-5);
     const auto coefficients = analyzer.analyze (audio.data(), audio.size());
-    if (checkpoint (progress, percent, 10))
+    if (progressCheckpoint (progress, percent, 10))
         return {};
 
     const auto bands = analyzer.getBandCount();
@@ -57,7 +50,7 @@ std::shared_ptr<Block2d<float>> ComputeHarmonicSpectrogram (const std::vector<fl
         for (int c = 0; c < k; ++c)
             s->data[(size_t) t * (size_t) k + (size_t) c] = rendered[(size_t) (bands - 1 - c) * (size_t) frames + (size_t) t];
     rendered = {};
-    if (checkpoint (progress, percent, 10))
+    if (progressCheckpoint (progress, percent, 10))
         return {};
 
     auto harmonic = *s;
@@ -81,7 +74,7 @@ std::shared_ptr<Block2d<float>> ComputeHarmonicSpectrogram (const std::vector<fl
     for (size_t i = 0; i < harmonic.data.size(); ++i)
         harmonic.data[i] = HarmonicPercussiveMasks (harmonic.data[i], percussive.data[i]).first * s->data[i];
     percussive = {};
-    if (checkpoint (progress, percent, 20))
+    if (progressCheckpoint (progress, percent, 20))
         return {};
 
     float loudest = -std::numeric_limits<float>::infinity();

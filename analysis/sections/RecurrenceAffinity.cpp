@@ -1,6 +1,7 @@
 #include "analysis/sections/RecurrenceAffinity.h"
 
 #include "analysis/sections/MedianFilter.h"
+#include "analysis/sections/ProgressCheckpoint.h"
 #include "analysis/sections/SelfSimilarity.h"
 
 #include <algorithm>
@@ -9,14 +10,6 @@
 
 namespace
 {
-bool checkpoint (const std::function<bool (int)>& progress, int& percent, int step)
-{
-    if (! progress)
-        return false;
-    percent += step;
-    return progress (percent);
-}
-
 float valueOfRank (std::vector<float> values, size_t rank)
 {
     std::nth_element (values.begin(), values.begin() + (long) rank, values.end());
@@ -120,9 +113,9 @@ Block2d<float> ComputeRecurrenceAffinity (const Block2d<float>& csync, const Blo
     for (auto& x : r.data)
         x = x >= 0.0f ? (float) decay ((double) x, sigma) : 0.0f;
 
-    if (! checkpoint (progress, percent, 10))
+    if (! progressCheckpoint (progress, percent, 10))
         SmoothAlongDiagonals (r, params.timeLagFilterWidth);
-    checkpoint (progress, percent, 5);
+    progressCheckpoint (progress, percent, 5);
 
     std::vector<float> pathSimilarity (size > 0 ? size - 1 : 0);
     if (! pathSimilarity.empty())

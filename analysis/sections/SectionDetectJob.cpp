@@ -3,14 +3,13 @@
 #include "analysis/chords/ChromaExtractor.h"
 #include "analysis/sections/BVntSegment.h"
 #include "app/TheApp.h"
+#include "models/Identifiers.h"
 #include "models/SectionTimingVT.h"
 
 #include <iostream>
 
 namespace
 {
-const juce::Identifier sectionTimingsType ("SectionTimings");
-
 SectionDetectJob::Song currentSong()
 {
     SectionDetectJob::Song song;
@@ -67,7 +66,7 @@ ChromaParameters SectionDetectJob::chromaParameters()
 
 juce::ValueTree SectionDetectJob::makeSectionTimings (const std::vector<float>& boundaryTimes, const std::vector<std::string>& names)
 {
-    juce::ValueTree timings (sectionTimingsType);
+    juce::ValueTree timings (IDs::SectionTimings);
     for (size_t s = 0; s < names.size() && s + 1 < boundaryTimes.size(); ++s)
     {
         SectionTimingVT marker (juce::ValueTree (IDs::Marker));

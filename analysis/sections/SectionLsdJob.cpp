@@ -2,6 +2,7 @@
 
 #include "analysis/sections/SectionLabelling.h"
 #include "app/TheApp.h"
+#include "models/Identifiers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,12 +11,6 @@
 
 namespace
 {
-const juce::Identifier hierarchyType ("Hierarchy");
-const juce::Identifier levelType ("Level");
-const juce::Identifier idProperty ("Id");
-const juce::Identifier timesProperty ("Times");
-const juce::Identifier labelsProperty ("Labels");
-
 /** The song's analysis audio: the requester's copy, else the "Audio" model's. */
 std::shared_ptr<const std::vector<double>> analysisAudio (std::shared_ptr<const std::vector<double>> given)
 {
@@ -62,15 +57,15 @@ juce::String SectionLsdJob::formatTime (double seconds)
 
 juce::ValueTree SectionLsdJob::makeDefaultHierarchy()
 {
-    juce::ValueTree hierarchy (hierarchyType);
-    hierarchy.appendChild (juce::ValueTree (levelType, { { idProperty, 1 }, { timesProperty, "0.0" }, { labelsProperty, "A" } }),
+    juce::ValueTree hierarchy (IDs::Hierarchy);
+    hierarchy.appendChild (juce::ValueTree (IDs::Level, { { IDs::Id, 1 }, { IDs::Times, "0.0" }, { IDs::Labels, "A" } }),
                            nullptr);
     return hierarchy;
 }
 
 juce::ValueTree SectionLsdJob::makeHierarchy (const SongSections_LSD& analysis, bool labelSections)
 {
-    juce::ValueTree hierarchy (hierarchyType);
+    juce::ValueTree hierarchy (IDs::Hierarchy);
     const auto levels = analysis.clusterLabels != nullptr ? analysis.clusterLabels->rows : 0;
     int previousClusters = -1, previousSegments = -1;
     std::map<int, juce::String> letters;
@@ -104,9 +99,9 @@ juce::ValueTree SectionLsdJob::makeHierarchy (const SongSections_LSD& analysis, 
             times.add (formatTime (s.start));
             labels.add (letter);
         }
-        hierarchy.appendChild (juce::ValueTree (levelType, { { idProperty, clusters },
-                                                             { timesProperty, times.joinIntoString (",") },
-                                                             { labelsProperty, labels.joinIntoString ("|") } }),
+        hierarchy.appendChild (juce::ValueTree (IDs::Level, { { IDs::Id, clusters },
+                                                             { IDs::Times, times.joinIntoString (",") },
+                                                             { IDs::Labels, labels.joinIntoString ("|") } }),
                                nullptr);
     }
 

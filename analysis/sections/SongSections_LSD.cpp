@@ -3,6 +3,7 @@
 #include "analysis/chords/ChromaExtractor.h"
 #include "analysis/sections/HarmonicSpectrogram.h"
 #include "analysis/sections/Mfcc.h"
+#include "analysis/sections/ProgressCheckpoint.h"
 #include "analysis/sections/RecurrenceAffinity.h"
 #include "analysis/sections/SectionLabelling.h"
 #include "analysis/sections/SpectralClustering.h"
@@ -13,14 +14,6 @@
 
 namespace
 {
-bool checkpoint (const std::function<bool (int)>& progress, int& percent, int step)
-{
-    if (! progress)
-        return false;
-    percent += step;
-    return progress (percent);
-}
-
 int oddWidth (int width, int divisor)
 {
     return (width / divisor) | 1;
@@ -98,7 +91,7 @@ bool SongSections_LSD::Analyze (const std::vector<float>& audio, int sampleRate,
     }
 
     int percent = 0;
-    if (checkpoint (progress, percent, 10))
+    if (progressCheckpoint (progress, percent, 10))
         return false;
 
     const auto harmonic = ComputeHarmonicSpectrogram (audio, progress, percent);
@@ -113,7 +106,7 @@ bool SongSections_LSD::Analyze (const std::vector<float>& audio, int sampleRate,
         std::memcpy (mfcc.data.data() + t * (size_t) mfcc.cols, mfccFrames[t].data(), (size_t) mfcc.cols * sizeof (float));
     mfccFrames = {};
 
-    if (checkpoint (progress, percent, 10))
+    if (progressCheckpoint (progress, percent, 10))
         return false;
 
     const auto frameCount = std::min (harmonic->rows, mfcc.rows);
@@ -133,7 +126,7 @@ bool SongSections_LSD::Analyze (const std::vector<float>& audio, int sampleRate,
     const auto affinity = ComputeRecurrenceAffinity (csync, msync, params, progress, percent);
     clusterLabels = ClusterAffinity (affinity, minClusters, maxClusters, params.eigenSmoothWindow);
 
-    if (checkpoint (progress, percent, 20) || clusterLabels == nullptr)
+    if (progressCheckpoint (progress, percent, 20) || clusterLabels == nullptr)
         return false;
 
     if (params.labelSections)
