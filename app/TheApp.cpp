@@ -230,6 +230,14 @@ void TheApp::registerModels()
     m_chordsModel.SetViewAreaDataModel (&m_viewAreaModel);
     m_chordsModel.m_needsDspRegistration = false;
     m_dspModel.addListener (&m_chordsModel);
+
+    // The song-level models of sections and the label-colour schemes.
+    m_models.Add ("Sections", &m_sectionsModel);
+    m_sectionsModel.SetBeatsDataModel (&m_beatsModel);
+
+    if (m_settings != nullptr)
+        m_labelSets.SetTree (m_settings->m_markerLabelSets);
+    m_labelSets.CreateLabelSets (&m_prompts);
 }
 
 void TheApp::initialiseAudio()

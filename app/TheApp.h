@@ -12,6 +12,7 @@
 #include "models/MarkerLabelSets.h"
 #include "models/NotesDataModel.h"
 #include "models/PitchDataModel.h"
+#include "models/SectionsDataModel.h"
 #include "models/SongSheetDataModel.h"
 #include "models/TimeSignatureDataModel.h"
 #include "models/TransportModel.h"
@@ -118,12 +119,13 @@ public:
     ViewAreaDataModel m_viewAreaModel; // before the chords model, which reads it
     ChordsDataModel m_chordsModel;
     StemsDataModel m_stemsModel;
-    LyricDataModel m_lyricModel;
     PitchDataModel m_pitchModel;
+    SectionsDataModel m_sectionsModel { juce::ValueTree (IDs::Sections) }; // after the beats model it listens to
+    LyricDataModel m_lyricModel;
     SongSheetDataModel m_songSheetModel;
     PlaylistsDataModel m_playlistsModel;
     // Still to join as their features land, each registered under its name by registerModels:
-    // "Metronome" MetronomeDataModel, "SongInfo" SongInfoDataModel, "Sections" SectionsDataModel,
+    // "Metronome" MetronomeDataModel, "SongInfo" SongInfoDataModel,
     // "PhraseTrainer" PhraseTrainerDataModel, "KeyTrainer" KeyTrainerDataModel, "PianoBar" PianoBarDataModel.
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
