@@ -8,6 +8,8 @@
 #include "analysis/beats/BeatModel.h"
 #include "audio/AudioEngine.h"
 #include "audio/DspCommunicator.h"
+#include "audio/MetronomeAudioSource.h"
+#include "audio/MetronomeController.h"
 #include "audio/SongAudioPlayer.h"
 #include "document/AppSettings.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
@@ -95,6 +97,10 @@ void TheApp::wireModels()
     // piano-bar models with their settings, and the stem-separation back end.
     m_transportModel.addListener (&m_lyricModel);
     m_audioModel.addListener (&m_lyricModel);
+
+    if (m_settings != nullptr)
+        m_metronomeModel.LoadSettings (m_settings->m_appSettings);
+    m_metronomeModel.SetModels (&m_transportModel, &m_beatsModel, &m_timeSignatureModel);
 }
 
 void TheApp::handleAsyncUpdate()
@@ -121,23 +127,6 @@ void TheApp::restoreKeyMappings()
     // From here on the settings may write the recent lists and the mappings: a start that ended
     // earlier never overwrites them.
     m_settings->m_keyMappingsRestored = true;
-}
-
-void TheApp::parseMetronomeSounds (const juce::String& text, std::vector<int>& slots)
-{
-    slots.resize (4, 0);
-
-    const auto pieces = juce::StringArray::fromTokens (text, ",\r\n", {});
-    for (int i = 0; i < juce::jmin (4, pieces.size()); ++i)
-    {
-        // A piece that is no whole number keeps the slot's sound.
-        const auto piece = pieces[i].trim();
-        const auto digits = piece.startsWithChar ('-') ? piece.substring (1) : piece;
-        if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 9)
-            continue;
-
-        slots[(size_t) i] = juce::jlimit (0, 20, piece.getIntValue());
-    }
 }
 
 void TheApp::openLog()
@@ -205,6 +194,7 @@ void TheApp::registerModels()
     m_models.Add ("Markers", &m_notesModel);
     m_models.Add ("ViewArea", &m_viewAreaModel);
     m_models.Add ("Stems", &m_stemsModel);
+    m_models.Add ("Metronome", &m_metronomeModel);
     m_models.Add ("Lyric", &m_lyricModel);
     m_models.Add ("Playlists", &m_playlistsModel);
     m_models.Add ("Pitch", &m_pitchModel);
@@ -374,6 +364,12 @@ void TheApp::initialisePlayer()
     catch (...)
     {
         juce::Logger::writeToLog ("Error Initializing Audio Player.");
+
+        // Nothing of the failed block stays behind.
+        m_dspCommunicator.reset();
+        m_transportModel.UnregisterFromAudioEngine();
+        m_player.reset();
+
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Fatel error initializing audio player",
                                                 "Try restarting Quavero and select an audio device from Settings.");
 
@@ -382,6 +378,18 @@ void TheApp::initialisePlayer()
 
         quit();
     }
+
+    // The clicks are rendered by the processor into its output; without a player there is
+    // nothing to render them.
+    m_metronomeSource = std::make_unique<MetronomeAudioSource>();
+    if (m_player != nullptr && m_dspCommunicator != nullptr)
+    {
+        m_metronomeController = std::make_unique<MetronomeController> (*m_metronomeSource, m_metronomeModel, m_dspModel,
+                                                                       m_beatsModel, m_timeSignatureModel, *m_dspCommunicator);
+        m_player->getProcessor().SetMetronomeSource (m_metronomeSource.get());
+    }
+
+    // The piano bar's synthesiser and the stem controller join here with their models.
 }
 
 void TheApp::resetAudioSettings()
@@ -399,10 +407,13 @@ void TheApp::resetAudioSettings()
 
 void TheApp::releaseAudio()
 {
-    // The command link goes before the processor it feeds; the player stops the device callback.
+    // The controller goes before the command link it posts through, the command link before the
+    // processor it feeds; the player stops the device callback before the clicks it renders go.
+    m_metronomeController.reset();
     m_dspCommunicator.reset();
     m_transportModel.UnregisterFromAudioEngine();
     m_player.reset();
+    m_metronomeSource.reset();
     m_audioEngine.reset();
 }
 

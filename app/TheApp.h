@@ -3,6 +3,7 @@
 #include "app/DataModelStore.h"
 #include "app/JucePromptService.h"
 #include "audio/AudioDataModel.h"
+#include "document/MetronomeDataModel.h"
 #include "lyrics/LyricDataModel.h"
 #include "models/AudioThumbnailDataModel.h"
 #include "models/BeatsDataModel.h"
@@ -25,6 +26,8 @@
 class AppSettings;
 class AudioEngine;
 class DspCommunicator;
+class MetronomeAudioSource;
+class MetronomeController;
 class MainWindow;
 class ProgressMonitoredThreadPool;
 class SongAudioPlayer;
@@ -99,10 +102,6 @@ public:
     /** Restores the key mappings saved in the settings, then lets the settings write at exit. */
     void restoreKeyMappings();
 
-    /** The metronome's click sound per slot from the settings text ("0,1,2,5"): four slots, the
-        first four pieces each clamped to 0..20; a slot without a valid piece keeps its sound. */
-    static void parseMetronomeSounds (const juce::String& text, std::vector<int>& slots);
-
     //==============================================================================
     // Read directly by the rest of the program through getApp(). The registry and the models are
     // declared before the main window so that they outlive every component that listens to them.
@@ -124,8 +123,9 @@ public:
     LyricDataModel m_lyricModel;
     SongSheetDataModel m_songSheetModel;
     PlaylistsDataModel m_playlistsModel;
+    MetronomeDataModel m_metronomeModel; // after the transport it listens to
     // Still to join as their features land, each registered under its name by registerModels:
-    // "Metronome" MetronomeDataModel, "SongInfo" SongInfoDataModel,
+    // "SongInfo" SongInfoDataModel,
     // "PhraseTrainer" PhraseTrainerDataModel, "KeyTrainer" KeyTrainerDataModel, "PianoBar" PianoBarDataModel.
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
@@ -133,6 +133,8 @@ public:
     std::unique_ptr<AudioEngine> m_audioEngine; // made at start-up
     std::unique_ptr<SongAudioPlayer> m_player;  // made at start-up; owns the processor
     std::unique_ptr<DspCommunicator> m_dspCommunicator;
+    std::unique_ptr<MetronomeAudioSource> m_metronomeSource;         // rendered by the processor
+    std::unique_ptr<MetronomeController> m_metronomeController;      // drives the source from the models
     // The stem controller (AudioStemController) joins here; like the command link, the destructor
     // releases it before any model.
 

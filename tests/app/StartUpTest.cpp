@@ -4,6 +4,8 @@
 
 #include "audio/AudioAppFixture.h"
 #include "audio/AudioEngine.h"
+#include "audio/MetronomeAudioSource.h"
+#include "audio/MetronomeController.h"
 #include "document/AppSettings.h"
 #include "models/KeySpellingTable.h"
 #include "support/LogCapture.h"
@@ -175,18 +177,41 @@ TEST (StartUp, APlayerFailureForgetsOnlyTheAudioSettings)
     juce::JUCEApplicationBase::createInstance = nullptr;
 }
 
-TEST (StartUp, MetronomeSoundsAreReadSlotBySlotWithinTheirRange)
+TEST (StartUp, TheMetronomeTakesItsSettingsAndFollowsTheSong)
 {
-    struct Case { const char* text; std::vector<int> slots; };
-    for (const auto& c : { Case { "3", { 3, 1, 2, 5 } },
-                           Case { "1,2,3,4,5", { 1, 2, 3, 4 } },
-                           Case { "-4\n25", { 0, 20, 2, 5 } },
-                           Case { "x,7", { 0, 7, 2, 5 } },
-                           Case { "", { 0, 1, 2, 5 } } })
+    struct Case { const char* sounds; int subdivisions; std::vector<int> slots; int clicksPerBeat; };
+    for (const auto& c : { Case { "3", 0, { 3, 0, 0, 0 }, 1 },
+                           Case { "1,2,3,4,5", 12, { 1, 2, 3, 4 }, 8 },
+                           Case { "-4\n25", 3, { 0, 20, 0, 0 }, 3 } })
     {
-        std::vector<int> slots { 0, 1, 2, 5, 9 };
-        TheApp::parseMetronomeSounds (c.text, slots);
-        EXPECT_EQ (slots, c.slots) << c.text;
+        ScopedHome home ("Metronome");
+        {
+            juce::PropertiesFile::Options options;
+            makeSettingsFileOptions (options);
+            AppSettings settings (options);
+            settings.m_appSettings.setProperty (IDs::MetroSnds, c.sounds, nullptr);
+            settings.m_appSettings.setProperty (IDs::MetroSubdivisions, c.subdivisions, nullptr);
+            settings.m_appSettings.setProperty (IDs::CountIn, true, nullptr);
+            settings.save();
+            settings.m_propertiesFile->saveIfNeeded();
+        }
+
+        StartedApp started;
+        auto& app = *started.app;
+        EXPECT_EQ (app.m_models.Get<MetronomeDataModel> ("Metronome"), &app.m_metronomeModel);
+        EXPECT_EQ (app.m_metronomeModel.getBeatSounds(), c.slots) << c.sounds;
+        EXPECT_EQ (app.m_metronomeModel.getSubdivisions(), juce::jlimit (1, 8, c.subdivisions)) << c.sounds;
+        EXPECT_TRUE (app.m_metronomeModel.isCountInEnabled());
+
+        // The controller hands the model's sounds and clicks per beat to the source the processor renders.
+        ASSERT_NE (app.m_metronomeSource, nullptr);
+        ASSERT_NE (app.m_metronomeController, nullptr);
+        EXPECT_EQ (app.m_metronomeSource->getBarNote(), c.slots[1]) << c.sounds;
+        EXPECT_EQ (app.m_metronomeSource->getBeatNote(), c.slots[2]) << c.sounds;
+        EXPECT_EQ (app.m_metronomeSource->getClicksPerBeat(), c.clicksPerBeat) << c.sounds;
+        for (int note = 1; note <= 14; ++note)
+            EXPECT_TRUE (app.m_metronomeSource->getClickName (note).isNotEmpty()) << note;
+        EXPECT_TRUE (app.m_metronomeSource->getClickName (15).isEmpty());
     }
 }
 
