@@ -85,6 +85,8 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
     EXPECT_EQ (app.m_models.Get<PitchDataModel> ("Pitch"), &app.m_pitchModel);
     EXPECT_EQ (app.m_pitchModel.GetTree().getType().toString(), "PitchViewer");
     EXPECT_EQ (app.m_models.Get<SongSheetDataModel> ("SongSheet"), &app.m_songSheetModel);
+    EXPECT_EQ (app.m_models.Get<MetronomeDataModel> ("Metronome"), &app.m_metronomeModel);
+    EXPECT_EQ (app.m_metronomeModel.GetTree().getType().toString(), "Metronome");
 
     // Names are matched exactly: tree names, a trailing blank and another case all miss.
     for (auto name : { "Beats", "DspData", "Tonal", "Bars ", "bars" })
