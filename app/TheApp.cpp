@@ -93,8 +93,8 @@ void TheApp::initialise (const juce::String&)
 void TheApp::wireModels()
 {
     // Joining here as their models land: the label-colour schemes from the settings, the song
-    // information as an audio listener, the metronome, phrase-trainer, key-trainer, sections and
-    // piano-bar models with their settings, and the stem-separation back end.
+    // information as an audio listener, the phrase-trainer, key-trainer and piano-bar
+    // models with their settings, and the stem-separation back end.
     m_transportModel.addListener (&m_lyricModel);
     m_audioModel.addListener (&m_lyricModel);
 
