@@ -192,6 +192,16 @@ QUAVERO_ID (CountIn)
 QUAVERO_ID (CountInNumBars)
 QUAVERO_ID (MetroSubdivisions)
 QUAVERO_ID (MetroSnds)
+QUAVERO_ID (PB_Shown)
+QUAVERO_ID (PB_UseExtController)
+QUAVERO_ID (PB_Volume)
+QUAVERO_ID (PB_Pan)
+QUAVERO_ID (PB_Mute)
+QUAVERO_ID (PB_Tone)
+QUAVERO_ID (PB_SoundSet)
+QUAVERO_ID (midiConnDeviceName)
+QUAVERO_ID (midiConnDeviceIdentifier)
+QUAVERO_ID (AutoPlayChords)
 
 //==============================================================================
 // User interface state.
