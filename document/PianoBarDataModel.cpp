@@ -1,11 +1,13 @@
 #include "document/PianoBarDataModel.h"
 
 #include "audio/BvntSamplerSound.h"
+#include "models/ChordVoicing.h"
 #include "models/Identifiers.h"
 
 #include <BinaryData.h>
 
 #include <cmath>
+#include <limits>
 
 std::vector<PianoBarDataModel::SampleEntry> PianoBarDataModel::getPianoSoundSet()
 {
@@ -294,6 +296,7 @@ void PianoBarDataModel::parseChordSymbol (const juce::String& label, int transpo
     if ((onlyWhenActive && ! active) || synth == nullptr)
         return;
 
+    // The previous chord is released with the transposition it was started with.
     for (auto note : heldNotes)
     {
         auto off = juce::MidiMessage::noteOff (1, (note + chordTransposition) & 0x7F, (juce::uint8) 0);
@@ -303,8 +306,69 @@ void PianoBarDataModel::parseChordSymbol (const juce::String& label, int transpo
     heldNotes.clear();
     chordTransposition = transposition;
 
-    if (label.isEmpty() || label == "N" || label == "%")
+    heldNotes = ChordVoicing::notesForLabel (label.toStdString());
+
+    const auto time = now();
+    for (size_t i = 0; i < heldNotes.size(); ++i)
+    {
+        auto on = juce::MidiMessage::noteOn (1, (heldNotes[i] + transposition) & 0x7F, (juce::uint8) (i == 0 ? 81 : 102));
+        on.setTimeStamp (time);
+        queue (on);
+    }
+}
+
+void PianoBarDataModel::showChordAt (double time)
+{
+    if (chordLane == nullptr)
         return;
+
+    const auto& lane = *chordLane;
+    const auto count = lane.getNumChordMarkers();
+    const auto t = (float) time;
+
+    // Moving forward the scan starts at the chord last played, so it touches only the next few markers.
+    auto start = juce::isPositiveAndBelow (chordMarkerIndex, count) && t >= lane.getChordMarkerStart (chordMarkerIndex)
+                     ? chordMarkerIndex
+                     : 0;
+
+    if (start >= count)
+    {
+        chordMarkerIndex = -1;
+        return;
+    }
+
+    const auto contiguous = lane.isContiguous();
+    auto best = -1;
+    auto bestStart = std::numeric_limits<float>::lowest();
+    auto result = -2;
+
+    for (auto i = start; i < count && result == -2; ++i)
+    {
+        const auto h = lane.getChordMarkerStart (i);
+        if (std::abs (h - t) < 1.0e-5f)
+            result = i;
+        else if (contiguous)
+        {
+            if (h > t)
+                result = i - 1;
+            else
+                best = i;
+        }
+        else if (h > bestStart && h <= t)
+        {
+            best = i;
+            bestStart = h;
+        }
+    }
+    if (result == -2)
+        result = best;
+
+    if (result == chordMarkerIndex)
+        return;
+
+    chordMarkerIndex = result;
+    if (result >= 0)
+        parseChordSymbol (lane.getChordMarkerLabel (result), lane.getTransposition(), false);
 }
 
 //==============================================================================
@@ -394,8 +458,11 @@ void PianoBarDataModel::valueTreePropertyChanged (juce::ValueTree&, const juce::
         m_midiDeviceIdentifier.forceUpdateOfCachedValue();
 }
 
-void PianoBarDataModel::playheadTimeChanged (double)
+void PianoBarDataModel::playheadTimeChanged (double time)
 {
+    if ((bool) m_appSettings.getProperty (IDs::AutoPlayChords, false) && transport != nullptr
+        && transport->playState.get() == TransportModel::PlayState::Playing)
+        showChordAt (time);
 }
 
 void PianoBarDataModel::playStateChanged (TransportModel::PlayState state)

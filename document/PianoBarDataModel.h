@@ -74,6 +74,19 @@ public:
         PianoBarDataModel& model;
     };
 
+    /** What the bar reads of the work area's chord lane to follow the playhead: its markers in lane
+        order, whether they follow each other without gaps, and the lane's transposition. */
+    class ChordLane
+    {
+    public:
+        virtual ~ChordLane() = default;
+        virtual int getNumChordMarkers() const = 0;
+        virtual float getChordMarkerStart (int index) const = 0;
+        virtual juce::String getChordMarkerLabel (int index) const = 0;
+        virtual bool isContiguous() const = 0;
+        virtual int getTransposition() const = 0;
+    };
+
     PianoBarDataModel();
     ~PianoBarDataModel() override;
 
@@ -88,6 +101,8 @@ public:
     /** The models the bar follows (either may be null); listens to both. */
     void SetModels (TransportModel* transportModel, DspDataModel* dspModel);
     void SetDeviceManager (juce::AudioDeviceManager* manager) noexcept { deviceManager = manager; }
+    /** The chord lane whose chords the playhead plays (not owned, may be null). */
+    void SetChordLane (ChordLane* lane) noexcept { chordLane = lane; }
     /** Takes the sampler (replacing the previous one while inactive) and gives it the keyboard and the
         gains. */
     void SetSynth (std::unique_ptr<QvSynth> newSynth);
@@ -115,6 +130,8 @@ public:
         the label transposed; an empty label, "N" and "%" only release. With onlyWhenActive nothing at all
         happens while the bar is inactive. */
     void parseChordSymbol (const juce::String& label, int transposition, bool onlyWhenActive);
+    /** Plays the chord of the chord lane under the time, once per change of chord. */
+    void showChordAt (double time);
 
     /** Reads one recording; null when no format reads it or it holds no audio. */
     static BvntSamplerSound::Ptr readSample (const SampleEntry& entry, juce::AudioFormatManager& formats);
@@ -185,6 +202,7 @@ private:
     ModelListenerList<Listener> m_listeners;
     juce::MidiKeyboardState keyboardState;
     juce::AudioDeviceManager* deviceManager = nullptr;
+    ChordLane* chordLane = nullptr;
     std::unique_ptr<QvSynth> synth;
     std::atomic<QvSynth*> audioSynth { nullptr };
     std::vector<int> heldNotes;

@@ -202,6 +202,18 @@ QUAVERO_ID (PB_SoundSet)
 QUAVERO_ID (midiConnDeviceName)
 QUAVERO_ID (midiConnDeviceIdentifier)
 QUAVERO_ID (AutoPlayChords)
+QUAVERO_ID (PhraseStartBpm)
+QUAVERO_ID (PhraseEndBpm)
+QUAVERO_ID (PhraseNumRepeats)
+QUAVERO_ID (PhraseIncBpm)
+QUAVERO_ID (PhrasePreTempo)
+QUAVERO_ID (PhraseTrainerEnabled)
+QUAVERO_ID (KeyTrainerRepeatKey)
+QUAVERO_ID (KeyTrainerRepeatSequence)
+QUAVERO_ID (KeyTrainerPreSemitones)
+QUAVERO_ID (KeyTrainerPredefinedSeq)
+QUAVERO_ID (KeyTrainerEnabled)
+QUAVERO_ID (KeyTrainerSequence)
 
 //==============================================================================
 // User interface state.

@@ -121,11 +121,13 @@ TEST (SynthBase, PlaysPostedNotesWithItsGainsWithoutAllocatingOrWaiting)
     {
         AllocationCounter counter;
         loud = render();
+        loud = juce::jmax (loud, render()); // the note lands where it arrived within the first block
         EXPECT_EQ (counter.getCount(), 0);
     }
     else
     {
         loud = render();
+        loud = juce::jmax (loud, render());
     }
     EXPECT_GT (loud, 0.3f);
 

@@ -249,6 +249,8 @@ TEST (PianoBarDataModel, IncomingNotesLightTheKeysAndSoundThroughTheDevice)
     bar.model.getSynth()->getMidiInputCallback().handleIncomingMidiMessage (nullptr, on);
     EXPECT_TRUE (bar.model.getKeyboardState().isNoteOn (1, 64));
 
+    // The note lands where it arrived within the block; the next block plays it whole.
+    bar.device()->render (512);
     const auto& out = bar.device()->render (512);
     EXPECT_GT (out.getMagnitude (0, 0, 512), 0.01f);
 
@@ -261,4 +263,132 @@ TEST (PianoBarDataModel, IncomingNotesLightTheKeysAndSoundThroughTheDevice)
     for (int v = 0; v < synth.getNumVoices(); ++v)
         sounding += synth.getVoice (v)->isPlayingChannel (1) && synth.getVoice (v)->getCurrentlyPlayingNote() == 72 ? 1 : 0;
     EXPECT_EQ (sounding, 1);
+}
+
+namespace
+{
+/** The notes the bar sends, as they pass the keyboard: "+60" on, "-60" off. */
+struct NoteLog : juce::MidiKeyboardState::Listener
+{
+    explicit NoteLog (juce::MidiKeyboardState& s) : state (s) { state.addListener (this); }
+    ~NoteLog() override { state.removeListener (this); }
+
+    void handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity) override
+    {
+        notes.add ("+" + juce::String (note));
+        velocities.add (juce::roundToInt (velocity * 127.0f));
+    }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int note, float) override { notes.add ("-" + juce::String (note)); }
+
+    juce::String take()
+    {
+        auto text = notes.joinIntoString (" ");
+        notes.clear();
+        return text;
+    }
+
+    juce::MidiKeyboardState& state;
+    juce::StringArray notes;
+    juce::Array<int> velocities;
+};
+
+struct Lane : PianoBarDataModel::ChordLane
+{
+    int getNumChordMarkers() const override { return (int) markers.size(); }
+    float getChordMarkerStart (int i) const override { return markers[(size_t) i].first; }
+    juce::String getChordMarkerLabel (int i) const override { return markers[(size_t) i].second; }
+    bool isContiguous() const override { return contiguous; }
+    int getTransposition() const override { return transposition; }
+
+    std::vector<std::pair<float, juce::String>> markers;
+    bool contiguous = true;
+    int transposition = 0;
+};
+} // namespace
+
+TEST (PianoBarDataModel, ChordLabelsSoundAndEachReleasesThePreviousWithItsOwnTransposition)
+{
+    PianoBar bar;
+    NoteLog log (bar.model.getKeyboardState());
+
+    bar.model.parseChordSymbol ("C:maj", 0, true);
+    EXPECT_EQ (log.take(), "") << "an inactive bar does nothing, not even release";
+
+    bar.model.setShown (true);
+    bar.model.parseChordSymbol ("C:maj", 0, true);
+    EXPECT_EQ (log.take(), "+48 +60 +64 +67");
+    EXPECT_EQ (log.velocities, juce::Array<int> ({ 81, 102, 102, 102 }));
+
+    bar.model.parseChordSymbol ("E:min", 12, true);
+    EXPECT_EQ (log.take(), "-48 -60 -64 -67 +52 +64 +67 +71");
+
+    for (auto label : { "N", "%", "" })
+    {
+        bar.model.parseChordSymbol ("C:maj", 0, true);
+        log.take();
+        bar.model.parseChordSymbol (label, 0, true);
+        EXPECT_EQ (log.take(), "-48 -60 -64 -67") << label;
+    }
+
+    bar.model.parseChordSymbol ("B:maj", 120, true);
+    EXPECT_EQ (log.take(), "+39 +51 +55 +58") << "notes beyond 127 keep their low seven bits";
+}
+
+TEST (PianoBarDataModel, ThePlayheadPlaysEachChordOfTheLaneOnce)
+{
+    PianoBar bar;
+    NoteLog log (bar.model.getKeyboardState());
+    Lane lane;
+    lane.markers = { { 0.0f, "C:maj" }, { 2.0f, "G:maj" } };
+    bar.model.SetChordLane (&lane);
+
+    for (auto time : { 0.5, 1.9, 2.0, 2.5 })
+        bar.model.showChordAt (time);
+    EXPECT_EQ (log.take(), "+48 +60 +64 +67 -48 -60 -64 -67 +43 +55 +59 +62");
+
+    // Markers with gaps: the last one started at or before the time.
+    Lane sparse;
+    sparse.contiguous = false;
+    sparse.markers = { { 1.0f, "D:maj" }, { 3.0f, "A:min" } };
+    PianoBar other;
+    NoteLog otherLog (other.model.getKeyboardState());
+    other.model.SetChordLane (&sparse);
+    other.model.showChordAt (0.5);
+    EXPECT_EQ (otherLog.take(), "") << "before the first chord nothing plays";
+    EXPECT_EQ (other.model.getChordMarkerIndex(), -1);
+    other.model.showChordAt (3.5);
+    EXPECT_EQ (otherLog.take(), "+45 +57 +60 +64");
+}
+
+TEST (PianoBarDataModel, StoppingAndRetuningReleaseTheChordWhileActive)
+{
+    PianoBar bar;
+    NoteLog log (bar.model.getKeyboardState());
+    bar.dsp.SetTuning (0, 0, 0);
+    bar.model.setShown (true);
+
+    using State = TransportModel::PlayState;
+    for (auto state : { State::Stopped, State::NoSource, State::NoDevice })
+    {
+        bar.transport.playState = State::Playing;
+        bar.model.parseChordSymbol ("C:maj", 0, true);
+        log.take();
+        bar.transport.playState = state;
+        EXPECT_EQ (log.take(), "-48 -60 -64 -67") << static_cast<int> (state);
+    }
+
+    bar.model.parseChordSymbol ("C:maj", 0, true);
+    log.take();
+    bar.transport.playState = State::Playing;
+    bar.dsp.tuning_cents = 20;
+    EXPECT_EQ (log.take(), "");
+    bar.dsp.tuning_semitones = 2;
+    EXPECT_EQ (log.take(), "-48 -60 -64 -67");
+
+    bar.model.parseChordSymbol ("C:maj", 0, true);
+    bar.model.m_useExtController = false;
+    bar.model.setShown (false);
+    log.take();
+    bar.transport.playState = State::Stopped;
+    EXPECT_EQ (log.take(), "") << "inactive: nothing is released";
 }
