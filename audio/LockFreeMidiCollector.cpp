@@ -5,10 +5,10 @@ LockFreeMidiCollector::LockFreeMidiCollector()
     lastBlockTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
 }
 
-void LockFreeMidiCollector::reset (double newSampleRate)
+void LockFreeMidiCollector::reset()
 {
-    if (newSampleRate > 0.0)
-        sampleRate = newSampleRate;
+    // Called as the device starts, never from its callback: keeping senders out for a moment is fine.
+    const juce::SpinLock::ScopedLockType sl (senderLock);
     fifo.reset();
     lastBlockTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
 }

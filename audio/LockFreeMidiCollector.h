@@ -10,8 +10,8 @@
     collector does, but without waiting on a lock or allocating.
 
     Threads: addMessageToQueue may be called from any thread but the audio thread; senders are
-    serialised among themselves by a spin lock the audio thread never touches. reset and
-    removeNextBlockOfMessages belong to the audio thread (or to set-up while it is stopped). Messages
+    serialised among themselves by a spin lock the audio thread never touches.
+    removeNextBlockOfMessages belongs to the audio thread; reset to the device's start. Messages
     longer than three bytes (system exclusive) are dropped, and so is a message that finds the queue
     full.
 */
@@ -20,8 +20,8 @@ class LockFreeMidiCollector
 public:
     LockFreeMidiCollector();
 
-    /** Forgets what is waiting and takes the new rate. */
-    void reset (double sampleRate);
+    /** Forgets what is waiting; the next block takes what arrives from now on. */
+    void reset();
 
     /** The message's time stamp is its arrival time in seconds on the high-resolution millisecond
         counter's clock (as MIDI input gives it). */
@@ -46,7 +46,6 @@ private:
     juce::AbstractFifo fifo { capacity };
     std::array<Entry, capacity> entries;
     juce::SpinLock senderLock;
-    double sampleRate = 44100.0;
     double lastBlockTime = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LockFreeMidiCollector)

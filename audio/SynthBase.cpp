@@ -12,7 +12,7 @@ SynthBase::~SynthBase()
 
 void SynthBase::prepareToPlay (int, double sampleRate)
 {
-    midiCollector.reset (sampleRate);
+    midiCollector.reset();
     synth.setCurrentPlaybackSampleRate (sampleRate);
 }
 

@@ -106,10 +106,15 @@ void PianoBarDataModel::Shutdown()
         dsp->removeListener (this);
     dsp = nullptr;
     deactivate();
+    if (midiConnected)
+        connectMidiInput (false);
     detachCallback();
     if (transport != nullptr)
         transport->removeListener (this);
     transport = nullptr;
+
+    // The device manager may go before the model; nothing may reach it afterwards.
+    deviceManager = nullptr;
 }
 
 //==============================================================================

@@ -106,7 +106,8 @@ public:
     /** Takes the sampler (replacing the previous one while inactive) and gives it the keyboard and the
         gains. */
     void SetSynth (std::unique_ptr<QvSynth> newSynth);
-    /** Detaches from the device and the models, as shutdown does. */
+    /** Detaches from the device, the MIDI input and the models, as shutdown does; must come before
+        the device manager or the models go. */
     void Shutdown();
 
     void addListener (Listener* listener) { m_listeners.add (listener); }
