@@ -187,6 +187,12 @@ QUAVERO_ID (AutoScroll)
 QUAVERO_ID (MouseWheelAction)
 QUAVERO_ID (ZoomRefPt)
 
+//==============================================================================
+// Settings read by the analysis controller.
+QUAVERO_ID (AutoTidyChords)
+QUAVERO_ID (AutoPitchNewSongs)
+QUAVERO_ID (ChordModel)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
