@@ -248,6 +248,12 @@ QUAVERO_ID (numBars)
 QUAVERO_ID (OnAudioSongLoadedShowTab)
 QUAVERO_ID (OnPlaylistLoadedShowTab)
 
+//==============================================================================
+// Settings read by the analysis controller.
+QUAVERO_ID (AutoTidyChords)
+QUAVERO_ID (AutoPitchNewSongs)
+QUAVERO_ID (ChordModel)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
