@@ -221,6 +221,61 @@ QUAVERO_ID (AutoScroll)
 QUAVERO_ID (MouseWheelAction)
 QUAVERO_ID (ZoomRefPt)
 
+//==============================================================================
+// Pitch view model ("PitchViewer" is with the song tree's children) and the stem-track values it reads.
+QUAVERO_ID (PitchGroup)
+QUAVERO_ID (ShowBgKeys)
+QUAVERO_ID (EditingInstrument)
+QUAVERO_ID (SaveMidiRegion)
+QUAVERO_ID (MidiEditMode)
+QUAVERO_ID (ExportMidiTrack)
+QUAVERO_ID (ExportMidiMeta)
+QUAVERO_ID (VisibleArea)
+QUAVERO_ID (GroupName)
+QUAVERO_ID (StemDisplayName)
+QUAVERO_ID (ShowSpectrogram)
+QUAVERO_ID (ShowNotes)
+QUAVERO_ID (ShowMidi)
+QUAVERO_ID (PitchAlgoName)
+QUAVERO_ID (Profile)
+QUAVERO_ID (NoteStart)
+QUAVERO_ID (NoteEnd)
+QUAVERO_ID (NoteAmp)
+QUAVERO_ID (ShowPitchbends)
+QUAVERO_ID (PlayMidi)
+QUAVERO_ID (MidiVol)
+QUAVERO_ID (MidiPan)
+QUAVERO_ID (NotesEdited)
+QUAVERO_ID (StemVolume)
+QUAVERO_ID (StemPan)
+
+//==============================================================================
+// Sections model.
+QUAVERO_ID (Hierarchy)
+QUAVERO_ID (SectionTimings)
+QUAVERO_ID (SubSectionTimings)
+QUAVERO_ID (MainIndex)
+QUAVERO_ID (SubIndex)
+QUAVERO_ID (RestoreCollapsed)
+QUAVERO_ID (AutoExpand)
+QUAVERO_ID (Level)
+QUAVERO_ID (Id)
+QUAVERO_ID (Times)
+QUAVERO_ID (Labels)
+QUAVERO_ID (Colors)
+QUAVERO_ID (numBars)
+
+//==============================================================================
+// Application start-up and shell.
+QUAVERO_ID (OnAudioSongLoadedShowTab)
+QUAVERO_ID (OnPlaylistLoadedShowTab)
+
+//==============================================================================
+// Settings read by the analysis controller.
+QUAVERO_ID (AutoTidyChords)
+QUAVERO_ID (AutoPitchNewSongs)
+QUAVERO_ID (ChordModel)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs

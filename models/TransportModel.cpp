@@ -5,6 +5,9 @@
 #include "document/AppSettings.h"
 #include "models/BeatsDataModel.h"
 #include "models/Identifiers.h"
+#include "models/NotesDataModel.h"
+#include "models/SectionsDataModel.h"
+#include "models/TimeSignatureDataModel.h"
 
 namespace
 {
@@ -313,4 +316,160 @@ juce::Range<float> TransportModel::clampToGrid (juce::Range<float> region) const
 {
     const auto start = juce::jmax (region.getStart(), 0.0f);
     return { start, juce::jmax (juce::jmin (region.getEnd(), getGridLength()), start) };
+}
+
+//==============================================================================
+// Loop moves.
+
+namespace
+{
+/** The last entry lying no more than the tolerance after the time (the first when all do), walked back
+    to the line of its bar. */
+size_t barLineAtOrBefore (const BeatTimings& beats, double time)
+{
+    size_t index = 0;
+
+    for (size_t i = 0; i < beats.size() && static_cast<double> (beats[i].time) <= time + loopEndTolerance; ++i)
+        index = i;
+
+    while (index > 0 && beats[index].beat != 1)
+        --index;
+
+    return index;
+}
+
+/** The first entry after the index with another bar number; the last entry when there is none. */
+size_t nextBarLine (const BeatTimings& beats, size_t index)
+{
+    for (auto i = index + 1; i < beats.size(); ++i)
+        if (beats[i].bar != beats[index].bar)
+            return i;
+
+    return beats.size() - 1;
+}
+} // namespace
+
+bool TransportModel::MoveLoopRegion (bool forward, int type)
+{
+    const auto current = loopInnerRegion.get();
+    const auto sign = forward ? 1.0f : -1.0f;
+    const auto songLength = static_cast<float> (getSongLength());
+    const auto beats = m_beatsModel != nullptr ? m_beatsModel->GetBeatTimings() : std::shared_ptr<const BeatTimings>();
+    const auto shiftedBy = [&current] (float d)
+    {
+        return juce::Range<float> (current.getStart() + d, juce::jmax (current.getEnd() + d, current.getStart() + d));
+    };
+    const auto fromTo = [] (float m, float f) { return f < m ? juce::Range<float> (f, f) : juce::Range<float> (m, f); };
+
+    auto moved = current;
+    bool shouldSnap = false;
+
+    switch (type)
+    {
+        case static_cast<int> (LoopMode::DontMove):
+        case static_cast<int> (LoopMode::ByPercent):
+            moved = shiftedBy (current.getLength() * 0.01f * (float) LooperPercentOfLoop.get() * sign);
+            shouldSnap = true;
+            break;
+
+        case static_cast<int> (LoopMode::ByBeats):
+        {
+            float beatLength = 0.0f;
+
+            if (beats != nullptr && ! beats->empty())
+            {
+                auto first = barLineAtOrBefore (*beats, current.getStart());
+                if ((*beats)[first].beat != 1)
+                    first = nextBarLine (*beats, first);
+
+                const auto& bar = (*beats)[first];
+                const auto& next = (*beats)[nextBarLine (*beats, first)];
+                const auto* timeSigs = m_beatsModel->GetTimeSignatureDataModel();
+                const auto beatsPerBar = timeSigs != nullptr ? timeSigs->GetBeatsPerBarAt (bar.time + (next.time - bar.time) * 0.5) : 4;
+                beatLength = beatsPerBar > 0 ? (next.time - bar.time) / (float) beatsPerBar : 0.0f;
+            }
+
+            if (beatLength == 0.0f)
+            {
+                stopForLackOfLoop();
+                return false;
+            }
+
+            moved = shiftedBy ((float) LooperBeatsToMove.get() * beatLength * sign);
+            break;
+        }
+
+        case static_cast<int> (LoopMode::ToNoteMarker):
+        {
+            auto* notes = TheApp::getApp()->m_models.Get<NotesDataModel> ("Markers");
+
+            if (notes->GetTree().getNumChildren() == 0)
+                break;
+
+            const auto m = forward ? notes->GetNextMarkerTime (current.getStart()) : notes->GetPreviousMarkerTime (true, current.getStart());
+            auto f = notes->GetNextMarkerTime (m);
+            if (f == m || f == 0.0f)
+                f = songLength;
+
+            moved = fromTo (m, f);
+            break;
+        }
+
+        case static_cast<int> (LoopMode::ToSection):
+        {
+            auto* sections = TheApp::getApp()->m_models.Get<SectionsDataModel> ("Sections");
+
+            if (sections->m_sectionTimings.getNumChildren() == 0)
+                break;
+
+            const auto m = forward ? sections->GetNextSectionStart (current.getStart())
+                                   : sections->GetSectionRangeAt (current.getStart()).getStart();
+            if (m == -1.0f)
+                break;
+
+            auto f = sections->GetNextSectionStart (m);
+            if (f == m)
+                f = songLength;
+
+            moved = fromTo (m, f);
+            break;
+        }
+
+        case static_cast<int> (LoopMode::ByBar):
+        {
+            float start = 0.0f;
+
+            if (beats != nullptr && ! beats->empty())
+            {
+                if (forward)
+                {
+                    const auto first = barLineAtOrBefore (*beats, current.getStart());
+                    start = current.getStart() < (*beats)[first].time ? (*beats)[first].time : (*beats)[nextBarLine (*beats, first)].time;
+                }
+                else
+                {
+                    start = BeatsDataModel::GetBarStartAt (beats->data(), beats->data() + beats->size(), current.getStart());
+                }
+            }
+
+            moved = { start, juce::jmax (start + current.getLength(), start) };
+            break;
+        }
+
+        default:
+            break;
+    }
+
+    if (moved == current)
+        return false;
+
+    SetLoopRegionSnapped (shouldSnap, moved.getStart(), moved.getEnd());
+
+    const auto playhead = playheadTime.get();
+    const auto inside = m_lastLoopRegion.getStart() <= playhead && playhead < m_lastLoopRegion.getEnd()
+                        && m_lastLoopRegion.getEnd() - playhead >= loopEndTolerance;
+    if (! inside)
+        SetPlayheadTime (false, loopRegion.get().getStart());
+
+    return true;
 }

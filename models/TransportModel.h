@@ -117,6 +117,11 @@ public:
         with the margins it had, both inside the song; with snap, on the beat grid. No undo. */
     void SetLoopRegionSnapped (bool snap, float start, float end);
 
+    /** Moves the inner loop one step of the mode (a LoopMode value) forward or back: by a percentage of
+        its length, by beats, to a note marker, to a main section or by one bar. False when the loop did
+        not move; a beat move without a beat length also stops playback. */
+    bool MoveLoopRegion (bool forward, int type);
+
     /** Remembers whether stopping returns the playhead to where playback started, in the settings too. */
     void SetSpacebarPlaysFromLast (bool shouldPlayFromLast);
 

@@ -352,6 +352,16 @@ TEST_F (Transport, SnappedLoopLandsOnTheGrid)
     EXPECT_EQ (transport.loopRegion.get(), juce::Range<float> (16.0f, 19.0f));
 }
 
+TEST_F (Transport, SnappedLoopWithoutBarLinesStaysWhereItWasAsked)
+{
+    transport.SetLoopRegion (nullptr, 10.0f, 20.0f);
+    transport.SetLoopInnerRegion ({ 10.0f, 20.0f }, nullptr);
+
+    transport.SetLoopRegionSnapped (true, 30.0f, -1.0f);
+    EXPECT_EQ (transport.loopInnerRegion.get(), juce::Range<float> (30.0f, 40.0f));
+    EXPECT_EQ (transport.loopRegion.get(), juce::Range<float> (30.0f, 40.0f));
+}
+
 TEST_F (Transport, LoopOnASongShorterThanTheEndMarginStartsAtZero)
 {
     setSongLength (0.1);
@@ -432,4 +442,109 @@ TEST_F (Transport, RegisteringWithTheEngineTakesItsDevice)
     // The loss is applied by a posted message, which may queue behind others on a busy machine.
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return transport.playState.get() == PlayState::NoDevice; }))
         << "the engine has opened no device";
+}
+
+//==============================================================================
+// Loop moves.
+
+namespace
+{
+using LoopMode = TransportModel::LoopMode;
+
+juce::ValueTree notesAt (std::initializer_list<double> starts)
+{
+    juce::ValueTree markers (IDs::Markers);
+    for (auto start : starts)
+        markers.appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, start }, { IDs::endTime, start } }), nullptr);
+    return markers;
+}
+} // namespace
+
+class LoopMoves : public Transport
+{
+protected:
+    void SetUp() override
+    {
+        setSongLength (40.0);
+        transport.SetLoopRegion (nullptr, 0.0f, 40.0f);
+    }
+
+    void setInnerLoop (float start, float end) { transport.SetLoopRegionSnapped (false, start, end); }
+    juce::Range<float> inner() const { return transport.loopInnerRegion.get(); }
+};
+
+TEST_F (LoopMoves, ByPercentOfTheLoop)
+{
+    transport.LooperPercentOfLoop = 100;
+    scoped.app->m_beatsModel.SetSnapping (SnappingValue::None, nullptr);
+
+    setInnerLoop (8.0f, 12.0f);
+    EXPECT_TRUE (transport.MoveLoopRegion (true, (int) LoopMode::ByPercent));
+    EXPECT_EQ (inner(), juce::Range<float> (12.0f, 16.0f));
+
+    setInnerLoop (8.0f, 12.0f);
+    EXPECT_TRUE (transport.MoveLoopRegion (false, (int) LoopMode::ByPercent));
+    EXPECT_EQ (inner(), juce::Range<float> (4.0f, 8.0f));
+}
+
+TEST_F (LoopMoves, ByBeatsOfTheBarAtTheLoop)
+{
+    scoped.app->m_beatsModel.SetBeatTimings (barsEvery (2.0f, 21), true, nullptr, true); // 4/4: beats of 0.5 s
+    transport.LooperBeatsToMove = 8;
+    setInnerLoop (4.0f, 6.0f);
+
+    EXPECT_TRUE (transport.MoveLoopRegion (true, (int) LoopMode::ByBeats));
+    EXPECT_EQ (inner(), juce::Range<float> (8.0f, 10.0f));
+}
+
+TEST_F (LoopMoves, ByBeatsWithoutBarLinesStopsPlayback)
+{
+    openDevice();
+    transport.SetPlayState (PlayState::Playing);
+    setInnerLoop (4.0f, 6.0f);
+
+    EXPECT_FALSE (transport.MoveLoopRegion (true, (int) LoopMode::ByBeats));
+    EXPECT_EQ (transport.playState.get(), PlayState::Stopped);
+    EXPECT_EQ (inner(), juce::Range<float> (4.0f, 6.0f));
+}
+
+TEST_F (LoopMoves, ToNoteMarkersEndsAtTheSongEnd)
+{
+    scoped.app->m_notesModel.SetTree (notesAt ({ 10.0, 20.0, 30.0 }), nullptr);
+    setInnerLoop (12.0f, 14.0f);
+
+    EXPECT_TRUE (transport.MoveLoopRegion (true, (int) LoopMode::ToNoteMarker));
+    EXPECT_EQ (inner(), juce::Range<float> (20.0f, 30.0f));
+
+    setInnerLoop (35.0f, 38.0f); // after the last marker: from it to the song end, even backwards
+    EXPECT_TRUE (transport.MoveLoopRegion (true, (int) LoopMode::ToNoteMarker));
+    EXPECT_EQ (inner(), juce::Range<float> (30.0f, 40.0f));
+    EXPECT_FALSE (transport.MoveLoopRegion (true, (int) LoopMode::ToNoteMarker));
+}
+
+TEST_F (LoopMoves, ToSectionsOnlyWithSections)
+{
+    setInnerLoop (12.0f, 14.0f);
+    EXPECT_FALSE (transport.MoveLoopRegion (true, (int) LoopMode::ToSection));
+
+    juce::ValueTree timings (IDs::SectionTimings);
+    for (auto start : { 0.0, 10.0, 25.0 })
+        timings.appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, start }, { IDs::endTime, start } }), nullptr);
+    scoped.app->m_sectionsModel.SetSectionTimings (timings, nullptr);
+
+    EXPECT_TRUE (transport.MoveLoopRegion (true, (int) LoopMode::ToSection));
+    EXPECT_EQ (inner(), juce::Range<float> (25.0f, 40.0f));
+    EXPECT_TRUE (transport.MoveLoopRegion (false, (int) LoopMode::ToSection)); // on a start: the section before
+    EXPECT_EQ (inner(), juce::Range<float> (10.0f, 25.0f));
+}
+
+TEST_F (LoopMoves, ByOneBar)
+{
+    scoped.app->m_beatsModel.SetBeatTimings (barsEvery (2.0f, 21), true, nullptr, true);
+    setInnerLoop (5.0f, 6.0f);
+
+    EXPECT_TRUE (transport.MoveLoopRegion (true, (int) LoopMode::ByBar));
+    EXPECT_EQ (inner(), juce::Range<float> (6.0f, 7.0f));
+    EXPECT_TRUE (transport.MoveLoopRegion (false, (int) LoopMode::ByBar)); // on a bar line: the bar before
+    EXPECT_EQ (inner(), juce::Range<float> (4.0f, 5.0f));
 }

@@ -1,0 +1,5 @@
+#include "playlists/PlaylistsDataModel.h"
+
+PlaylistsDataModel::PlaylistsDataModel() = default;
+
+PlaylistsDataModel::~PlaylistsDataModel() = default;
