@@ -37,6 +37,8 @@ PianoBarDataModel::~PianoBarDataModel()
     detachCallback();
     if (transport != nullptr)
         transport->removeListener (this);
+    if (pitch != nullptr)
+        pitch->removeListener (this);
     if (dsp != nullptr)
         dsp->removeListener (this);
     keyboardTree.removeListener (this);
@@ -63,20 +65,26 @@ void PianoBarDataModel::BindToSettings (juce::ValueTree pianoBarSettingsTree)
     bindSettings();
 }
 
-void PianoBarDataModel::SetModels (TransportModel* transportModel, DspDataModel* dspModel)
+void PianoBarDataModel::SetModels (TransportModel* transportModel, DspDataModel* dspModel, PitchDataModel* pitchModel)
 {
     if (transport != nullptr)
         transport->removeListener (this);
     if (dsp != nullptr)
         dsp->removeListener (this);
+    if (pitch != nullptr)
+        pitch->removeListener (this);
 
     transport = transportModel;
     dsp = dspModel;
+    pitch = pitchModel;
 
     if (transport != nullptr)
         transport->addListener (this);
     if (dsp != nullptr)
         dsp->addListener (this);
+    if (pitch != nullptr)
+        pitch->addListener (this);
+    pitchLabelSchemeChanged();
 }
 
 void PianoBarDataModel::SetSynth (std::unique_ptr<QvSynth> newSynth)
@@ -112,6 +120,9 @@ void PianoBarDataModel::Shutdown()
     if (transport != nullptr)
         transport->removeListener (this);
     transport = nullptr;
+    if (pitch != nullptr)
+        pitch->removeListener (this);
+    pitch = nullptr;
 
     // The device manager may go before the model; nothing may reach it afterwards.
     deviceManager = nullptr;
@@ -382,6 +393,11 @@ void PianoBarDataModel::pitchViewerReset()
     clearKeyboard();
     highlightGroups.clear();
     noteColours.fill (0);
+}
+
+void PianoBarDataModel::pitchLabelSchemeChanged()
+{
+    labelScheme = pitch != nullptr ? pitch->m_labelSet : nullptr;
 }
 
 void PianoBarDataModel::pitchGroupChanged (const juce::String& groupName, int kind, bool added)

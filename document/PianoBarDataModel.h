@@ -3,7 +3,9 @@
 #include "audio/BvntSamplerSound.h"
 #include "audio/QvSynth.h"
 #include "models/DspDataModel.h"
+#include "models/MarkerLabelSet.h"
 #include "models/ModelListenerList.h"
+#include "models/PitchDataModel.h"
 #include "models/TransportModel.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -30,6 +32,7 @@
 */
 class PianoBarDataModel : public juce::ValueTree::Listener,
                           public TransportModel::Listener,
+                          public PitchDataModel::Listener,
                           public DspDataModel::Listener
 {
 public:
@@ -98,8 +101,9 @@ public:
     void BindToSettings (juce::ValueTree pianoBarSettingsTree);
     /** Where "AutoPlayChords" is read. */
     void SetAppSettingsTree (juce::ValueTree appSettingsTree) { m_appSettings = appSettingsTree; }
-    /** The models the bar follows (either may be null); listens to both. */
-    void SetModels (TransportModel* transportModel, DspDataModel* dspModel);
+    /** The models the bar follows (any may be null); listens to them and takes the pitch viewer's
+        label scheme. */
+    void SetModels (TransportModel* transportModel, DspDataModel* dspModel, PitchDataModel* pitchModel = nullptr);
     void SetDeviceManager (juce::AudioDeviceManager* manager) noexcept { deviceManager = manager; }
     /** The chord lane whose chords the playhead plays (not owned, may be null). */
     void SetChordLane (ChordLane* lane) noexcept { chordLane = lane; }
@@ -143,9 +147,11 @@ public:
     // The pitch viewer's notices.
 
     /** The pitch view was cleared: keyboard, note groups and key colours are reset. */
-    void pitchViewerReset();
+    void pitchViewerReset() override;
     /** A note group was added or removed; only groups of kind 2 are kept. */
     void pitchGroupChanged (const juce::String& groupName, int kind, bool added);
+    /** Takes the pitch viewer's current label scheme again. */
+    void pitchLabelSchemeChanged();
 
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -165,6 +171,8 @@ public:
     int getChordTransposition() const noexcept { return chordTransposition; }
     int getChordMarkerIndex() const noexcept { return chordMarkerIndex; }
     const std::map<juce::String, std::set<int>>& getHighlightGroups() const noexcept { return highlightGroups; }
+    /** The scheme the keyboard colours its keys with (may be empty). */
+    std::shared_ptr<MarkerLabelSet> getLabelScheme() const { return labelScheme; }
 
     /** Colours the keyboard marks keys with, one per MIDI note; 0 is none. */
     std::array<juce::uint32, 128> noteColours {};
@@ -193,7 +201,9 @@ private:
     static double now();
 
     TransportModel* transport = nullptr;
+    PitchDataModel* pitch = nullptr;
     DspDataModel* dsp = nullptr;
+    std::shared_ptr<MarkerLabelSet> labelScheme;
     bool active = false;
     bool midiConnected = false;
     int chordMarkerIndex = -1;

@@ -236,6 +236,15 @@ TEST (PianoBarDataModel, OnlyNoteGroupsOfKindTwoAreKept)
     bar.model.pitchGroupChanged ("melody", 2, false);
     EXPECT_TRUE (bar.model.getHighlightGroups().empty());
     EXPECT_EQ (bar.model.noteColours[64], 0u);
+
+    // The pitch viewer's reset clears the keys, the groups and their colours.
+    bar.model.pitchGroupChanged ("melody", 2, true);
+    bar.model.noteColours[70] = 0xff0000ff;
+    bar.model.getKeyboardState().noteOn (1, 70, 1.0f);
+    static_cast<PitchDataModel::Listener&> (bar.model).pitchViewerReset();
+    EXPECT_TRUE (bar.model.getHighlightGroups().empty());
+    EXPECT_EQ (bar.model.noteColours[70], 0u);
+    EXPECT_FALSE (bar.model.getKeyboardState().isNoteOn (1, 70));
 }
 
 TEST (PianoBarDataModel, IncomingNotesLightTheKeysAndSoundThroughTheDevice)
