@@ -192,6 +192,28 @@ QUAVERO_ID (CountIn)
 QUAVERO_ID (CountInNumBars)
 QUAVERO_ID (MetroSubdivisions)
 QUAVERO_ID (MetroSnds)
+QUAVERO_ID (PB_Shown)
+QUAVERO_ID (PB_UseExtController)
+QUAVERO_ID (PB_Volume)
+QUAVERO_ID (PB_Pan)
+QUAVERO_ID (PB_Mute)
+QUAVERO_ID (PB_Tone)
+QUAVERO_ID (PB_SoundSet)
+QUAVERO_ID (midiConnDeviceName)
+QUAVERO_ID (midiConnDeviceIdentifier)
+QUAVERO_ID (AutoPlayChords)
+QUAVERO_ID (PhraseStartBpm)
+QUAVERO_ID (PhraseEndBpm)
+QUAVERO_ID (PhraseNumRepeats)
+QUAVERO_ID (PhraseIncBpm)
+QUAVERO_ID (PhrasePreTempo)
+QUAVERO_ID (PhraseTrainerEnabled)
+QUAVERO_ID (KeyTrainerRepeatKey)
+QUAVERO_ID (KeyTrainerRepeatSequence)
+QUAVERO_ID (KeyTrainerPreSemitones)
+QUAVERO_ID (KeyTrainerPredefinedSeq)
+QUAVERO_ID (KeyTrainerEnabled)
+QUAVERO_ID (KeyTrainerSequence)
 
 //==============================================================================
 // User interface state.
@@ -251,6 +273,12 @@ QUAVERO_ID (MainWindowPosition)
 QUAVERO_ID (PLRandomize)
 QUAVERO_ID (PLAutoAdvance)
 QUAVERO_ID (ActivePlaylist)
+
+//==============================================================================
+// Settings read by the analysis controller.
+QUAVERO_ID (AutoTidyChords)
+QUAVERO_ID (AutoPitchNewSongs)
+QUAVERO_ID (ChordModel)
 
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS

@@ -159,8 +159,9 @@ Status ChordEstimatorJob::computeChords (std::vector<ChordClassifier::LabeledSeg
 
     const auto shift = chromaShiftFor (tuningDeviation);
     auto recognizer = std::make_shared<ChordRecognizer> (parameters, m_diagnosticsFolder, tuningReference, shift);
-    auto* classifier = new ChordClassifier (settings, parameters, m_diagnosticsFolder);
-    recognizer->SetClassifier (std::unique_ptr<ChordClassifier> (classifier));
+    auto ownedClassifier = std::make_unique<ChordClassifier> (settings, parameters, m_diagnosticsFolder);
+    auto* classifier = ownedClassifier.get();
+    recognizer->SetClassifier (std::move (ownedClassifier));
 
     if (! classifier->SetModel (data))
     {
