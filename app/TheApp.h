@@ -3,7 +3,10 @@
 #include "app/DataModelStore.h"
 #include "app/JucePromptService.h"
 #include "audio/AudioDataModel.h"
+#include "document/KeyTrainerDataModel.h"
 #include "document/MetronomeDataModel.h"
+#include "document/PhraseTrainerDataModel.h"
+#include "document/PianoBarDataModel.h"
 #include "lyrics/LyricDataModel.h"
 #include "models/AudioThumbnailDataModel.h"
 #include "models/BeatsDataModel.h"
@@ -124,9 +127,11 @@ public:
     SongSheetDataModel m_songSheetModel;
     PlaylistsDataModel m_playlistsModel;
     MetronomeDataModel m_metronomeModel; // after the transport it listens to
-    // Still to join as their features land, each registered under its name by registerModels:
-    // "SongInfo" SongInfoDataModel,
-    // "PhraseTrainer" PhraseTrainerDataModel, "KeyTrainer" KeyTrainerDataModel, "PianoBar" PianoBarDataModel.
+    PhraseTrainerDataModel m_phraseTrainerModel; // after the beats model it listens to
+    KeyTrainerDataModel m_keyTrainerModel;       // after the chords model it listens to
+    PianoBarDataModel m_pianoBarModel;           // after the transport, sound and pitch models it listens to
+    // Still to join as its feature lands, registered under its name by registerModels:
+    // "SongInfo" SongInfoDataModel.
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;

@@ -112,6 +112,16 @@ TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
     EXPECT_FALSE (app.m_playlistsModel.isRandomPlayback());
     EXPECT_TRUE (app.m_playlistsModel.getPlaylistFolder().isDirectory());
     EXPECT_NE (app.m_playlistsModel.getTrackInfoReader(), nullptr);
+
+    // Every model under its name; the piano bar plays at once for an external keyboard (on by default).
+    EXPECT_EQ (app.m_models.Get<PhraseTrainerDataModel> ("PhraseTrainer"), &app.m_phraseTrainerModel);
+    EXPECT_EQ (app.m_models.Get<KeyTrainerDataModel> ("KeyTrainer"), &app.m_keyTrainerModel);
+    EXPECT_EQ (app.m_models.Get<PianoBarDataModel> ("PianoBar"), &app.m_pianoBarModel);
+    ASSERT_NE (app.m_pianoBarModel.getSynth(), nullptr);
+    EXPECT_EQ (app.m_pianoBarModel.getSynth()->soundSetName, PianoBarDataModel::pianoSoundSetName);
+    const auto& pianoSettings = app.m_settings->m_pianoBar;
+    for (auto key : { IDs::PB_UseExtController, IDs::PB_Tone, IDs::PB_SoundSet, IDs::midiConnDeviceName, IDs::midiConnDeviceIdentifier })
+        EXPECT_TRUE (pianoSettings.hasProperty (key)) << key.toString() << " is stored explicitly";
 }
 
 TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsClamped)
@@ -213,6 +223,26 @@ TEST (StartUp, TheMetronomeTakesItsSettingsAndFollowsTheSong)
             EXPECT_TRUE (app.m_metronomeSource->getClickName (note).isNotEmpty()) << note;
         EXPECT_TRUE (app.m_metronomeSource->getClickName (15).isEmpty());
     }
+}
+
+TEST (StartUp, APianoBarThatNoOnePlaysLoadsNoSoundsAtStart)
+{
+    ScopedHome home ("PianoBarIdle");
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        AppSettings settings (options);
+        settings.m_pianoBar.setProperty (IDs::PB_Shown, false, nullptr);
+        settings.m_pianoBar.setProperty (IDs::PB_UseExtController, false, nullptr);
+        settings.save();
+        settings.m_propertiesFile->saveIfNeeded();
+    }
+
+    StartedApp started;
+    auto* synth = started.app->m_pianoBarModel.getSynth();
+    ASSERT_NE (synth, nullptr);
+    EXPECT_EQ (synth->getSynth().getNumVoices(), 24);
+    EXPECT_TRUE (synth->soundSetName.isEmpty());
 }
 
 TEST (StartUp, KeysAreSpelledAsTheirSignaturesWrite)
