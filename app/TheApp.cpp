@@ -93,14 +93,31 @@ void TheApp::initialise (const juce::String&)
 void TheApp::wireModels()
 {
     // Joining here as their models land: the label-colour schemes from the settings, the song
-    // information as an audio listener, the phrase-trainer, key-trainer and piano-bar
-    // models with their settings, and the stem-separation back end.
+    // information as an audio listener and the stem-separation back end.
     m_transportModel.addListener (&m_lyricModel);
     m_audioModel.addListener (&m_lyricModel);
 
     if (m_settings != nullptr)
         m_metronomeModel.LoadSettings (m_settings->m_appSettings);
     m_metronomeModel.SetModels (&m_transportModel, &m_beatsModel, &m_timeSignatureModel);
+
+    m_phraseTrainerModel.SetModels (&m_transportModel, &m_dspModel, &m_beatsModel);
+    m_keyTrainerModel.SetModels (&m_dspModel, &m_chordsModel);
+
+    auto& pianoBar = m_pianoBarModel;
+    pianoBar.SetModels (&m_transportModel, &m_dspModel, &m_pitchModel);
+    if (m_settings != nullptr)
+    {
+        pianoBar.SetAppSettingsTree (m_settings->m_appSettings);
+        pianoBar.BindToSettings (m_settings->m_pianoBar);
+
+        // Written back so that the settings file holds every value the bar uses, defaults included.
+        pianoBar.m_useExtController = pianoBar.m_useExtController.get();
+        pianoBar.m_tone = pianoBar.m_tone.get();
+        pianoBar.m_soundSet = pianoBar.m_soundSet.get();
+        pianoBar.m_midiDeviceName = pianoBar.m_midiDeviceName.get();
+        pianoBar.m_midiDeviceIdentifier = pianoBar.m_midiDeviceIdentifier.get();
+    }
 }
 
 void TheApp::handleAsyncUpdate()
@@ -195,6 +212,9 @@ void TheApp::registerModels()
     m_models.Add ("ViewArea", &m_viewAreaModel);
     m_models.Add ("Stems", &m_stemsModel);
     m_models.Add ("Metronome", &m_metronomeModel);
+    m_models.Add ("PhraseTrainer", &m_phraseTrainerModel);
+    m_models.Add ("KeyTrainer", &m_keyTrainerModel);
+    m_models.Add ("PianoBar", &m_pianoBarModel);
     m_models.Add ("Lyric", &m_lyricModel);
     m_models.Add ("Playlists", &m_playlistsModel);
     m_models.Add ("Pitch", &m_pitchModel);
@@ -389,7 +409,15 @@ void TheApp::initialisePlayer()
         m_player->getProcessor().SetMetronomeSource (m_metronomeSource.get());
     }
 
-    // The piano bar's synthesiser and the stem controller join here with their models.
+    // The piano bar plays through a device callback of its own, with a sampler of 24 voices. Its
+    // sound set is loaded now only when the bar or an external keyboard will play at once.
+    auto& pianoBar = m_pianoBarModel;
+    pianoBar.SetDeviceManager (&m_audioEngine->getDeviceManager());
+    pianoBar.SetSynth (std::make_unique<QvSynth> (m_audioEngine->getFormatManager(), 24));
+    if (pianoBar.m_shown.get() || pianoBar.m_useExtController.get())
+        pianoBar.loadSoundSet();
+
+    // The stem controller joins here with its model.
 }
 
 void TheApp::resetAudioSettings()
@@ -409,6 +437,7 @@ void TheApp::releaseAudio()
 {
     // The controller goes before the command link it posts through, the command link before the
     // processor it feeds; the player stops the device callback before the clicks it renders go.
+    m_pianoBarModel.Shutdown();
     m_metronomeController.reset();
     m_dspCommunicator.reset();
     m_transportModel.UnregisterFromAudioEngine();
