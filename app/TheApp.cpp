@@ -104,6 +104,9 @@ void TheApp::wireModels()
     m_phraseTrainerModel.SetModels (&m_transportModel, &m_dspModel, &m_beatsModel);
     m_keyTrainerModel.SetModels (&m_dspModel, &m_chordsModel);
 
+    // The pitch viewer colours its groups with the waveform scheme, which the piano bar takes from it.
+    m_pitchModel.m_labelSet = m_labelSets.m_waveformSet;
+
     auto& pianoBar = m_pianoBarModel;
     pianoBar.SetModels (&m_transportModel, &m_dspModel, &m_pitchModel);
     if (m_settings != nullptr)

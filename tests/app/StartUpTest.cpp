@@ -117,6 +117,8 @@ TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
     EXPECT_EQ (app.m_models.Get<PhraseTrainerDataModel> ("PhraseTrainer"), &app.m_phraseTrainerModel);
     EXPECT_EQ (app.m_models.Get<KeyTrainerDataModel> ("KeyTrainer"), &app.m_keyTrainerModel);
     EXPECT_EQ (app.m_models.Get<PianoBarDataModel> ("PianoBar"), &app.m_pianoBarModel);
+    ASSERT_NE (app.m_labelSets.m_waveformSet, nullptr);
+    EXPECT_EQ (app.m_pitchModel.m_labelSet, app.m_labelSets.m_waveformSet);
     ASSERT_NE (app.m_pianoBarModel.getSynth(), nullptr);
     EXPECT_EQ (app.m_pianoBarModel.getSynth()->soundSetName, PianoBarDataModel::pianoSoundSetName);
     const auto& pianoSettings = app.m_settings->m_pianoBar;
