@@ -24,6 +24,9 @@ TheApp::~TheApp()
     // the command link leaves the models' listener lists here, while they all still exist.
     releaseAudio();
 
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &m_lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
     if (juce::Logger::getCurrentLogger() == m_logger.get())
         juce::Logger::setCurrentLogger (nullptr);
 }
@@ -40,6 +43,7 @@ void TheApp::initialise (const juce::String&)
 {
     openLog();
     m_timeSliceThread.startThread();
+    juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
 
     loadSettings();
 
@@ -48,6 +52,7 @@ void TheApp::initialise (const juce::String&)
     juce::Logger::writeToLog ("    ...initialized");
 
     juce::Logger::writeToLog ("Initializing audio...");
+    loadTheme();
     initialiseAudio();
 
     juce::Logger::writeToLog ("Initializing player...");
@@ -279,6 +284,7 @@ void TheApp::shutdown()
     m_mainWindow.reset();
     releaseAudio();
     m_settings.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void TheApp::systemRequestedQuit()
@@ -318,4 +324,25 @@ void TheApp::loadSettings()
         juce::Logger::writeToLog ("Error reading settings file. Setting to default values.");
         options.getDefaultFile().deleteFile();
     }
+}
+
+void TheApp::loadTheme()
+{
+    if (m_settings == nullptr)
+        return;
+
+    juce::Logger::writeToLog ("Loading theme...");
+    auto& theme = m_settings->m_appTheme;
+    theme.refreshThemeList();
+
+    auto fileName = m_settings->m_appSettings[IDs::ThemeFilename].toString();
+    if (fileName.isEmpty())
+        fileName = AppTheme::defaultThemeFileName;
+
+    // A theme that is gone or broken gives the built-in fallback; the setting keeps its value.
+    if (! theme.loadThemeFile (fileName))
+        if (const auto fallback = AppTheme::parseFallbackTheme())
+            theme.loadFromXml (*fallback);
+
+    juce::Logger::writeToLog ("    ...loaded");
 }

@@ -19,6 +19,7 @@
 #include "models/ViewAreaDataModel.h"
 #include "playlists/PlaylistsDataModel.h"
 #include "stems/StemsDataModel.h"
+#include "ui/look/AppLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,10 +72,13 @@ public:
     /** Builds the player with its processor, attaches it to the device and links the models to the
         processor; needs the engine. A failure here ends the program. */
     void initialisePlayer();
+    /** Loads the chosen theme, or the built-in fallback when it cannot be read; needs the settings. */
+    void loadTheme();
 
     //==============================================================================
     // Read directly by the rest of the program through getApp(). The registry and the models are
     // declared before the main window so that they outlive every component that listens to them.
+    AppLookAndFeel m_lookAndFeel; // the default look-and-feel from initialise to shutdown; outlives every component
     MarkerLabelSets m_labelSets;
     JucePromptService m_prompts; // the questions that models and commands ask the user
     DataModelStore m_models;
@@ -122,6 +126,9 @@ public:
     /** Told when the information of the current song has been (re)established: after a song was
         opened, switches the side bar once the song's file is known. */
     void songInfoChanged (const juce::String& songFilePath, bool songHasCover);
+
+    /** The main window; null until start-up made it and after shutdown. */
+    MainWindow* getMainWindow() const noexcept { return m_mainWindow.get(); }
 
     /** Kind 1 after a song was loaded, 2 after a playlist was loaded; other kinds do nothing. */
     void showSidePanelTabAfterLoad (int kind, bool songHasCover = false);
