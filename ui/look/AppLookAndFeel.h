@@ -93,12 +93,53 @@ public:
     void setThemeColours (const juce::uint32* argb);
 
     //==============================================================================
-    // Toolbar and progress bar (the widget drawings live with the rest of the styles).
+    // Buttons, labels, editors, tabs, groups, toolbars and property rows. A panel picks among the
+    // drawings by the component's name or properties ("Outlined", "Text", "x", "xOutlined", "xText",
+    // "OnDlg", "HasFocus", "-noUp-", "key", "xxTempo", "BottomPanelContentTabs") or by its placement.
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool highlighted, bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    juce::Font getLabelFont (juce::Label&) override;
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}
+    int getTabButtonBestWidth (juce::TabBarButton&, int tabDepth) override;
+    void drawTabButton (juce::TabBarButton&, juce::Graphics&, bool mouseOver, bool mouseDown) override;
+    void drawGroupComponentOutline (juce::Graphics&, int width, int height, const juce::String& text,
+                                    const juce::Justification&, juce::GroupComponent&) override;
     void paintToolbarBackground (juce::Graphics&, int, int, juce::Toolbar&) override {}
+    void paintToolbarButtonBackground (juce::Graphics&, int width, int height, bool mouseOver, bool mouseDown,
+                                       juce::ToolbarItemComponent&) override;
     void paintToolbarButtonLabel (juce::Graphics&, int x, int y, int width, int height,
                                   const juce::String& text, juce::ToolbarItemComponent&) override;
+    void drawPropertyComponentBackground (juce::Graphics&, int width, int height, juce::PropertyComponent&) override;
+    void drawPropertyComponentLabel (juce::Graphics&, int width, int height, juce::PropertyComponent&) override;
+    juce::Rectangle<int> getPropertyComponentContentPosition (juce::PropertyComponent&) override;
+
+    //==============================================================================
+    // Sliders, combo boxes, menus and bars.
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float position,
+                           float startAngle, float endAngle, juce::Slider&) override;
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool buttonDown, int, int, int, int, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawMenuBarBackground (juce::Graphics&, int width, int height, bool mouseOverBar, juce::MenuBarComponent&) override;
+    int getMenuBarItemWidth (juce::MenuBarComponent&, int index, const juce::String& text) override;
+    void drawMenuBarItem (juce::Graphics&, int width, int height, int index, const juce::String& text, bool mouseOverItem,
+                          bool menuOpen, bool mouseOverBar, juce::MenuBarComponent&) override;
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool vertical,
+                        int thumbStart, int thumbSize, bool mouseOver, bool mouseDown) override;
+    int getDefaultScrollbarWidth() override { return 8; }
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height,
                           double progress, const juce::String& textToShow) override;
+    void drawStretchableLayoutResizerBar (juce::Graphics&, int width, int height, bool vertical,
+                                          bool mouseOver, bool dragging) override;
 
     //==============================================================================
     juce::Typeface::Ptr uiTypeface;
@@ -186,3 +227,30 @@ juce::String mapChordSymbolText (const juce::String& text);
 
 /** True when the component or any of its parents is disabled. */
 bool isDisabledInChain (const juce::Component& component);
+
+//==============================================================================
+// The shared colour rules of the widget styles.
+
+/** The state tint: disabled grey 0x4c808080, else tintSource at alpha 0x0a pressed, 0x29 hovered, 0x14 at rest. */
+juce::Colour stateTint (juce::Colour tintSource, bool disabled, bool pressed, bool hovered);
+
+/** The base overlaid with the state tint. */
+juce::Colour stateTinted (juce::Colour base, juce::Colour tintSource, bool disabled, bool pressed, bool hovered);
+
+/** The opaque grey of the colour's brightness, limited to 0.2 ... 0.7. */
+juce::Colour disabledGrey (juce::Colour colour);
+
+/** True when the component itself has the keyboard focus and is enabled (it then draws its focus ring). */
+bool showsFocusRing (const juce::Component& component);
+
+/** One tick of the tempo slider's scale: its x, whether it is long (labelled), and its label. */
+struct TempoTick
+{
+    int x;
+    bool isLong;
+    juce::String label;
+};
+
+/** The tempo scale from startX to endX for a value range: one tick per 0.1, every second one long
+    and labelled. Empty when the range holds less than one tenth or the track runs backwards. */
+std::vector<TempoTick> makeTempoTicks (float startX, float endX, double minimum, double maximum);
