@@ -2,7 +2,6 @@
 
 #include "analysis/OnnxRuntime.h"
 #include "app/AppLog.h"
-#include "app/DefaultThemeXml.h"
 #include "app/SystemReport.h"
 #include "app/dbg_stream_for_cout.h"
 #include "analysis/beats/BeatModel.h"
@@ -34,6 +33,9 @@ TheApp::~TheApp()
     m_audioModel.removeListener (&m_lyricModel);
     m_audioModel.removeListener (&m_playlistsModel);
 
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &m_lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
     if (juce::Logger::getCurrentLogger() == m_logger.get())
         juce::Logger::setCurrentLogger (nullptr);
 }
@@ -52,6 +54,7 @@ void TheApp::initialise (const juce::String&)
     // look-and-feel becomes the desktop default here once it exists.
     openLog();
     m_timeSliceThread.startThread();
+    juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
 
     // Phase 1
     loadSettings();
@@ -288,36 +291,17 @@ void TheApp::loadTheme()
     if (m_settings == nullptr)
         return;
 
-    auto& appTheme = m_settings->m_appTheme;
-    const auto builtIn = juce::parseXML (juce::String (DefaultThemeXml));
-    jassert (builtIn != nullptr);
+    auto& theme = m_settings->m_appTheme;
+    theme.refreshThemeList();
 
-    // Changed in place, as the look-and-feel and the settings hold this very tree. A theme file
-    // that lacks a colour keeps the built-in one for it.
-    const auto apply = [&appTheme, &builtIn] (const juce::XmlElement* xml)
-    {
-        if (xml == nullptr || ! xml->hasTagName (IDs::ColorTheme.toString()))
-            return false;
+    auto fileName = m_settings->m_appSettings[IDs::ThemeFilename].toString();
+    if (fileName.isEmpty())
+        fileName = AppTheme::defaultThemeFileName;
 
-        appTheme.getThemeTree().copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*builtIn), nullptr);
-        for (int i = 0; i < xml->getNumAttributes(); ++i)
-            appTheme.getThemeTree().setProperty (xml->getAttributeName (i), xml->getAttributeValue (i), nullptr);
-        for (const auto* colour : xml->getChildWithTagNameIterator (IDs::COLOR.toString()))
-            appTheme.getColourValue (colour->getStringAttribute (IDs::name)) = colour->getStringAttribute (IDs::color);
-        return true;
-    };
-
-    auto name = m_settings->m_appSettings[IDs::ThemeFilename].toString();
-    if (name.isEmpty())
-        name = "Orange Glow.theme";
-
-    // Only a file inside the themes folder is read, whatever the setting holds.
-    const auto folder = m_settings->m_propertiesFile->getFile().getSiblingFile ("themes");
-    const auto file = folder.getChildFile (name);
-    const auto xml = file.isAChildOf (folder) && file.existsAsFile() ? juce::parseXML (file) : nullptr;
-
-    if (! apply (xml.get()))
-        apply (builtIn.get());
+    // A theme that is gone or broken gives the built-in fallback; the setting keeps its value.
+    if (! theme.loadThemeFile (fileName))
+        if (const auto fallback = AppTheme::parseFallbackTheme())
+            theme.loadFromXml (*fallback);
 }
 
 void TheApp::setUpPlaylists()
@@ -493,6 +477,7 @@ void TheApp::shutdown()
     m_mainWindow.reset();
     releaseAudio();
     m_settings.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void TheApp::systemRequestedQuit()

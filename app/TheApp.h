@@ -23,6 +23,7 @@
 #include "models/ViewAreaDataModel.h"
 #include "playlists/PlaylistsDataModel.h"
 #include "stems/StemsDataModel.h"
+#include "ui/look/AppLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -108,6 +109,7 @@ public:
     //==============================================================================
     // Read directly by the rest of the program through getApp(). The registry and the models are
     // declared before the main window so that they outlive every component that listens to them.
+    AppLookAndFeel m_lookAndFeel; // the default look-and-feel from initialise to shutdown; outlives every component
     MarkerLabelSets m_labelSets;
     JucePromptService m_prompts; // the questions that models and commands ask the user
     DataModelStore m_models;
@@ -160,6 +162,7 @@ public:
     /** Told when the information of the current song has been (re)established: after a song was
         opened, switches the side bar once the song's file is known. */
     void songInfoChanged (const juce::String& songFilePath, bool songHasCover);
+
 
     /** Kind 1 after a song was loaded, 2 after a playlist was loaded; other kinds do nothing. */
     void showSidePanelTabAfterLoad (int kind, bool songHasCover = false);

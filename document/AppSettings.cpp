@@ -111,6 +111,7 @@ AppSettings::AppSettings (const juce::PropertiesFile::Options& options)
     m_recentPlaylists.setMaxNumberOfItems (maxRecentFiles);
 
     loadFromFile (options);
+    m_appTheme.setThemesFolder (m_propertiesFile->getFile().getSiblingFile ("themes"));
 
     const int storedVersion = m_appSettings.getProperty (IDs::SettingsVersion, 0);
     installFirstRunFiles (storedVersion);

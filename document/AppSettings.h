@@ -93,6 +93,7 @@ public:
 
     std::unique_ptr<juce::PropertiesFile> m_propertiesFile;
     AppTheme m_appTheme;
+    juce::Array<juce::uint32> m_swatchColours; // the theme editor's swatches, ARGB; not saved
 
     /** Set by start-up once it has tried to restore the key mappings: until then nothing may
         write the recent lists or the mappings, so an early failure cannot empty them. */

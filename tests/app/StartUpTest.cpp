@@ -1,6 +1,5 @@
 #include "app/TheApp.h"
 
-#include "app/DefaultThemeXml.h"
 
 #include "audio/AudioAppFixture.h"
 #include "audio/AudioEngine.h"
@@ -345,7 +344,7 @@ TEST (StartUp, AMissingThemeGivesTheBuiltInOneAndAStoredThemeIsLoaded)
         EXPECT_EQ (theme.getChildWithProperty (IDs::name, "Surface 0")[IDs::color].toString(), c.surface) << c.name;
     }
 
-    const auto builtIn = juce::parseXML (juce::String (DefaultThemeXml));
+    const auto builtIn = AppTheme::parseFallbackTheme();
     ASSERT_NE (builtIn, nullptr);
     EXPECT_EQ (builtIn->getChildElement (25)->getStringAttribute ("name"), "On Time Bar");
     EXPECT_EQ (builtIn->getChildElement (15)->getStringAttribute ("name"), "Bar Line Color");
