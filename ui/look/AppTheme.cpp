@@ -157,8 +157,13 @@ bool AppTheme::loadThemeFile (const juce::String& fileName)
     if (! file.isAChildOf (folder) || ! file.existsAsFile())
         return false;
 
-    const auto xml = juce::XmlDocument::parse (file);
-    return xml != nullptr && loadFromXml (*xml);
+    // A damaged file is refused whole: the parser would hand back the part it understood, and it
+    // says nothing about a file that stops inside its first tag.
+    const auto text = file.loadFileAsString();
+    juce::XmlDocument document (text);
+    const auto xml = document.getDocumentElement();
+    return xml != nullptr && document.getLastParseError().isEmpty() && text.trimEnd().endsWithChar ('>')
+        && loadFromXml (*xml);
 }
 
 juce::File AppTheme::getThemesFolder()
