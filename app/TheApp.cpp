@@ -19,6 +19,7 @@ TheApp::~TheApp()
 {
     // The engine goes before the models, and must not keep the transport among its listeners.
     releaseAudio();
+    m_audioModel.removeListener (&m_songInfoModel);
 }
 
 TheApp* TheApp::getApp()
@@ -86,6 +87,12 @@ void TheApp::registerModels()
     m_models.Add ("Pitch", &m_pitchModel);
     m_models.Add ("Sections", &m_sectionsModel);
     m_sectionsModel.SetBeatsDataModel (&m_beatsModel);
+    m_models.Add ("Playlists", &m_playlistsModel);
+    m_models.Add ("SongInfo", &m_songInfoModel);
+    m_songInfoModel.SetLookAndFeel (&m_lookAndFeel);
+    if (m_settings != nullptr)
+        m_lookAndFeel.SetTheme (&m_settings->m_appTheme);
+    m_audioModel.addListener (&m_songInfoModel);
 
     if (m_settings != nullptr)
         m_labelSets.SetTree (m_settings->m_markerLabelSets);
@@ -213,6 +220,7 @@ void TheApp::shutdown()
 
     m_mainWindow.reset();
     releaseAudio();
+    m_lookAndFeel.SetTheme (nullptr);
     m_settings.reset();
 }
 

@@ -12,10 +12,13 @@
 #include "models/NotesDataModel.h"
 #include "models/PitchDataModel.h"
 #include "models/SectionsDataModel.h"
+#include "models/SongInfoDataModel.h"
 #include "models/TimeSignatureDataModel.h"
 #include "models/TransportModel.h"
 #include "models/ViewAreaDataModel.h"
+#include "playlists/PlaylistsDataModel.h"
 #include "stems/StemsDataModel.h"
+#include "ui/look/AppLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -87,6 +90,9 @@ public:
     StemsDataModel m_stemsModel;
     PitchDataModel m_pitchModel;
     SectionsDataModel m_sectionsModel { juce::ValueTree (IDs::Sections) }; // after the beats model it listens to
+    AppLookAndFeel m_lookAndFeel;
+    PlaylistsDataModel m_playlistsModel;
+    SongInfoDataModel m_songInfoModel { juce::ValueTree (IDs::SongInfo) }; // hears the audio model
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;
