@@ -6,6 +6,7 @@
 #include "audio/DspCommunicator.h"
 #include "audio/SongAudioPlayer.h"
 #include "document/AppSettings.h"
+#include "document/SongDocument.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
 #include "ui/main/MainWindow.h"
@@ -17,6 +18,8 @@ TheApp::TheApp()
 
 TheApp::~TheApp()
 {
+    m_songDocument.reset();
+
     // The engine goes before the models, and must not keep the transport among its listeners.
     releaseAudio();
     m_audioModel.removeListener (&m_songInfoModel);
@@ -93,6 +96,12 @@ void TheApp::registerModels()
     if (m_settings != nullptr)
         m_lookAndFeel.SetTheme (&m_settings->m_appTheme);
     m_audioModel.addListener (&m_songInfoModel);
+    m_songInfoModel.m_currentSongMetadata = [this]() -> std::optional<SongInfoDataModel::SongMetadata>
+    {
+        if (m_shuttingDown || m_songDocument == nullptr)
+            return std::nullopt;
+        return m_songDocument->getSongMetadata();
+    };
 
     if (m_settings != nullptr)
         m_labelSets.SetTree (m_settings->m_markerLabelSets);
@@ -219,6 +228,7 @@ void TheApp::shutdown()
     OnnxRuntime::releaseEnvironment();
 
     m_mainWindow.reset();
+    m_songDocument.reset();
     releaseAudio();
     m_lookAndFeel.SetTheme (nullptr);
     m_settings.reset();
@@ -233,7 +243,7 @@ void TheApp::anotherInstanceStarted (const juce::String&) {}
 
 juce::File TheApp::getCurrentSongFile() const
 {
-    return {}; // songs cannot be opened yet
+    return m_songDocument != nullptr ? m_songDocument->getFile() : juce::File();
 }
 
 void TheApp::loadSettings()

@@ -23,6 +23,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class AppSettings;
+class SongDocument;
 class AudioEngine;
 class DspCommunicator;
 class MainWindow;
@@ -93,6 +94,7 @@ public:
     AppLookAndFeel m_lookAndFeel;
     PlaylistsDataModel m_playlistsModel;
     SongInfoDataModel m_songInfoModel { juce::ValueTree (IDs::SongInfo) }; // hears the audio model
+    std::shared_ptr<SongDocument> m_songDocument; // the open song, or none; closed before the models go
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;
