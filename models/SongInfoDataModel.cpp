@@ -1,9 +1,12 @@
 #include "models/SongInfoDataModel.h"
 
 #include "app/TheApp.h"
+#include "document/AppSettings.h"
+#include "document/SongDocument.h"
 #include "models/CoverPalette.h"
 #include "playlists/PlaylistsDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
+#include "ui/main/SongInfoDialog.h"
 
 SongInfoDataModel::SongInfoDataModel (juce::ValueTree tree)
     : m_tree (std::move (tree))
@@ -134,4 +137,34 @@ void SongInfoDataModel::ComputeCoverColours (const std::shared_ptr<MusicTrackInf
 void SongInfoDataModel::NotifyListeners()
 {
     m_listeners.call ([this] (Listener& l) { l.songInfoChanged (*this); });
+}
+
+juce::DialogWindow* SongInfoDataModel::ShowSongInfoDialog (
+    std::function<void (int, const juce::String&, const juce::String&, const juce::String&)> callback)
+{
+    auto* app = TheApp::getApp();
+
+    if (app == nullptr || app->m_songDocument == nullptr)
+        return nullptr;
+
+    const auto& document = app->m_songDocument;
+    auto dialog = std::make_unique<SongInfoDialog> (document->getSongName(), document->albumNameMeta.get().toString(),
+                                                    document->artistNameMeta.get().toString());
+
+    const auto panelColour = m_lookAndFeel != nullptr ? m_lookAndFeel->getThemeColour ("Surface 2") : juce::Colours::darkgrey;
+    const auto windowPositions = app->m_settings != nullptr ? app->m_settings->m_windowPos : m_windowPositions;
+    auto* centreAround = juce::TopLevelWindow::getNumTopLevelWindows() > 0 ? juce::TopLevelWindow::getTopLevelWindow (0) : nullptr;
+
+    return SongInfoDialog::ShowDialog (std::move (dialog), panelColour, windowPositions, centreAround,
+                                       [weak = std::weak_ptr<SongDocument> (document), callback] (int result, const juce::String& title,
+                                                                                                  const juce::String& album,
+                                                                                                  const juce::String& artist)
+    {
+        if (result == 1)
+            if (const auto song = weak.lock())
+                song->updateSongMetadata (title, album, artist, false);
+
+        if (callback != nullptr)
+            callback (result, title, album, artist);
+    });
 }

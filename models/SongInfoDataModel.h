@@ -4,6 +4,8 @@
 #include "models/ModelListenerList.h"
 #include "models/MusicTrackInfo.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +51,11 @@ public:
 
     void NotifyListeners();
 
+    /** Opens the song-information dialog for the open song (none without one): its name, album and
+        artist; confirming updates the song's metadata. The callback, when given, then gets the result
+        (1 confirmed) and the three texts. Returns the window, which deletes itself when dismissed. */
+    juce::DialogWindow* ShowSongInfoDialog (std::function<void (int, const juce::String&, const juce::String&, const juce::String&)> callback);
+
     void addListener (Listener* listener) { m_listeners.add (listener); }
     void removeListener (Listener* listener) { m_listeners.remove (listener); }
 
@@ -72,6 +79,7 @@ private:
     static std::shared_ptr<MusicTrackInfo> readTrackInfo (const juce::File& file);
 
     juce::ValueTree m_tree;
+    juce::ValueTree m_windowPositions { "WindowPos" }; // where the dialog's place is kept without settings
     ModelListenerList<Listener> m_listeners;
     AppLookAndFeel* m_lookAndFeel = nullptr;
 
