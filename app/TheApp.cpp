@@ -236,6 +236,10 @@ void TheApp::shutdown()
 
 void TheApp::systemRequestedQuit()
 {
+    // A changed song is saved or dropped as the user says; "Cancel" or a failed save keeps the program open.
+    if (m_songDocument != nullptr && m_songDocument->askToSaveChanges() != 0)
+        return;
+
     quit();
 }
 
