@@ -1,6 +1,9 @@
 #include "app/TheApp.h"
 
 #include "analysis/OnnxRuntime.h"
+#include "app/AppLog.h"
+#include "app/SystemReport.h"
+#include "app/dbg_stream_for_cout.h"
 #include "analysis/beats/BeatModel.h"
 #include "audio/AudioEngine.h"
 #include "audio/DspCommunicator.h"
@@ -20,9 +23,13 @@ TheApp::~TheApp()
 {
     m_songDocument.reset();
 
-    // The engine goes before the models, and must not keep the transport among its listeners.
+    // The engine goes before the models, and must not keep the transport among its listeners;
+    // the command link leaves the models' listener lists here, while they all still exist.
     releaseAudio();
     m_audioModel.removeListener (&m_songInfoModel);
+
+    if (juce::Logger::getCurrentLogger() == m_logger.get())
+        juce::Logger::setCurrentLogger (nullptr);
 }
 
 TheApp* TheApp::getApp()
@@ -35,6 +42,9 @@ const juce::String TheApp::getApplicationVersion() { return applicationVersion; 
 
 void TheApp::initialise (const juce::String&)
 {
+    openLog();
+    m_timeSliceThread.startThread();
+
     loadSettings();
 
     juce::Logger::writeToLog ("Initializing data models...");
@@ -51,6 +61,58 @@ void TheApp::initialise (const juce::String&)
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
+void TheApp::openLog()
+{
+    if (m_logger != nullptr)
+        return;
+
+    m_logger = AppLog::open (AppLog::getLogFolder(), juce::Time::getCurrentTime());
+    juce::Logger::setCurrentLogger (m_logger.get());
+    dbg_stream_for_cout::installForCout();
+
+    SystemReport::writeToLog();
+}
+
+void TheApp::songInfoChanged (const juce::String& songFilePath, bool songHasCover)
+{
+    if (m_pendingSidePanelTab != 1)
+        return;
+
+    // The information of a song still loading comes without its file; wait for the next notice.
+    if (songFilePath.fromLastOccurrenceOf ("/", false, false).isEmpty())
+        return;
+
+    showSidePanelTabAfterLoad (1, songHasCover);
+    m_pendingSidePanelTab = 0;
+}
+
+void TheApp::showSidePanelTabAfterLoad (int kind, bool songHasCover)
+{
+    // The side bar joins with the workspace; until then there is no tab to switch.
+    juce::ignoreUnused (kind, songHasCover);
+}
+
+int TheApp::chooseSidePanelTab (int kind, const juce::ValueTree& appSettings, SidePanelState state, bool songHasCover)
+{
+    constexpr int playlistTab = 1, songInfoTab = 2;
+
+    if (kind != 1 && kind != 2)
+        return -1;
+
+    const auto& key = kind == 1 ? IDs::OnAudioSongLoadedShowTab : IDs::OnPlaylistLoadedShowTab;
+    if (! static_cast<bool> (appSettings.getProperty (key, true)))
+        return -1;
+
+    // A panel slid away stays as it is, and a playlist being looked at is not taken away.
+    if (state.inHiddenSlidingPanel || state.currentTab == playlistTab)
+        return -1;
+
+    if (kind == 2)
+        return playlistTab;
+
+    return songHasCover ? songInfoTab : -1;
+}
+
 void TheApp::registerModels()
 {
     // Each model under the short name by which the rest of the program finds it.
@@ -64,6 +126,10 @@ void TheApp::registerModels()
     m_models.Add ("Markers", &m_notesModel);
     m_models.Add ("ViewArea", &m_viewAreaModel);
     m_models.Add ("Stems", &m_stemsModel);
+    m_models.Add ("Lyric", &m_lyricModel);
+    m_models.Add ("Playlists", &m_playlistsModel);
+    m_models.Add ("Pitch", &m_pitchModel);
+    m_models.Add ("SongSheet", &m_songSheetModel);
 
     if (m_audioModel.thumbnailModel == nullptr)
         m_audioModel.thumbnailModel = &m_audioThumbnailModel;
@@ -86,11 +152,9 @@ void TheApp::registerModels()
     m_chordsModel.m_needsDspRegistration = false;
     m_dspModel.addListener (&m_chordsModel);
 
-    // The song-level models of the pitch view, sections, song information and the label-colour schemes.
-    m_models.Add ("Pitch", &m_pitchModel);
+    // The song-level models of sections and song information, and the label-colour schemes.
     m_models.Add ("Sections", &m_sectionsModel);
     m_sectionsModel.SetBeatsDataModel (&m_beatsModel);
-    m_models.Add ("Playlists", &m_playlistsModel);
     m_models.Add ("SongInfo", &m_songInfoModel);
     m_songInfoModel.SetLookAndFeel (&m_lookAndFeel);
     if (m_settings != nullptr)

@@ -3,6 +3,7 @@
 #include "app/DataModelStore.h"
 #include "app/JucePromptService.h"
 #include "audio/AudioDataModel.h"
+#include "lyrics/LyricDataModel.h"
 #include "models/AudioThumbnailDataModel.h"
 #include "models/BeatsDataModel.h"
 #include "models/ChordsDataModel.h"
@@ -13,6 +14,7 @@
 #include "models/PitchDataModel.h"
 #include "models/SectionsDataModel.h"
 #include "models/SongInfoDataModel.h"
+#include "models/SongSheetDataModel.h"
 #include "models/TimeSignatureDataModel.h"
 #include "models/TransportModel.h"
 #include "models/ViewAreaDataModel.h"
@@ -91,16 +93,54 @@ public:
     StemsDataModel m_stemsModel;
     PitchDataModel m_pitchModel;
     SectionsDataModel m_sectionsModel { juce::ValueTree (IDs::Sections) }; // after the beats model it listens to
-    AppLookAndFeel m_lookAndFeel;
+    LyricDataModel m_lyricModel;
+    SongSheetDataModel m_songSheetModel;
     PlaylistsDataModel m_playlistsModel;
+    AppLookAndFeel m_lookAndFeel;
     SongInfoDataModel m_songInfoModel { juce::ValueTree (IDs::SongInfo) }; // hears the audio model
     std::shared_ptr<SongDocument> m_songDocument; // the open song, or none; closed before the models go
+    // Still to join as their features land, each registered under its name by registerModels:
+    // "Metronome" MetronomeDataModel,
+    // "PhraseTrainer" PhraseTrainerDataModel, "KeyTrainer" KeyTrainerDataModel, "PianoBar" PianoBarDataModel.
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<AudioEngine> m_audioEngine; // made at start-up
     std::unique_ptr<SongAudioPlayer> m_player;  // made at start-up; owns the processor
     std::unique_ptr<DspCommunicator> m_dspCommunicator;
+    // The stem controller (AudioStemController) joins here; like the command link, the destructor
+    // releases it before any model.
+
+    //==============================================================================
+    // Application shell. Declared after the models, so the background readers stop before them.
+    juce::TimeSliceThread m_timeSliceThread { "tslice" }; // started by initialise
+    juce::TooltipWindow m_tooltipWindow { nullptr, 700 };
+    std::unique_ptr<juce::FileLogger> m_logger;           // the per-run log, opened by initialise
+    juce::String m_lastAudioFolder;                       // last folders of the file choosers
+    juce::String m_lastSongFolder;
+    juce::String m_launchFile;                            // handed over by a second launch
+    int m_pendingSidePanelTab = 0;                        // 1 after a song was opened, until its info is known
+
+    /** Opens the per-run log with its banner and the system report, installs it as the current
+        logger and routes std::cout into it; does nothing when the log is already open. */
+    void openLog();
+
+    /** Told when the information of the current song has been (re)established: after a song was
+        opened, switches the side bar once the song's file is known. */
+    void songInfoChanged (const juce::String& songFilePath, bool songHasCover);
+
+    /** Kind 1 after a song was loaded, 2 after a playlist was loaded; other kinds do nothing. */
+    void showSidePanelTabAfterLoad (int kind, bool songHasCover = false);
+
+    /** What the side bar shows and where it sits. */
+    struct SidePanelState
+    {
+        int currentTab = 0;           // 0 "Browser", 1 "Playlist", 2 "Song Info"
+        bool inHiddenSlidingPanel = false;
+    };
+
+    /** The tab the side bar switches to after a load of the kind, or -1 to leave it. */
+    static int chooseSidePanelTab (int kind, const juce::ValueTree& appSettings, SidePanelState state, bool songHasCover);
 
 private:
     void loadSettings();

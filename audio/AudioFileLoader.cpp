@@ -4,15 +4,17 @@
 #include "audio/AudioEngine.h"
 #include "audio/LoadAudioJob.h"
 #include "audio/MP3ReaderFast.h"
+#include "audio/TruncationWatchingStream.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace
 {
-// Above any real recording's rate; keeps the per-block conversion buffers bounded.
-constexpr double maxFileSampleRate = 4.0e6;
+constexpr double maxTargetSampleRate = 4.0e6;
 
 /** Formats whose length in the header can be checked against the file's size. */
 bool storesPlainSamples (const juce::AudioFormatReader& reader)
@@ -28,6 +30,37 @@ bool holdsAnnouncedSamples (const juce::AudioFormatReader& reader, const juce::F
 
     const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
     return reader.lengthInSamples <= file.getSize() / juce::jmax ((juce::int64) 1, bytesPerFrame);
+}
+
+/** The extension of the format that the file's first bytes name, or an empty string when they name none.
+    MPEG audio has no reliable mark of its own beyond an ID3 tag: a file without one goes by its extension. */
+juce::String extensionForContent (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    char head[12] = {};
+
+    if (! in.openedOk() || in.read (head, (int) sizeof (head)) < (int) sizeof (head))
+        return {};
+
+    const auto is = [&head] (const char* magic, size_t at = 0) { return std::memcmp (head + at, magic, std::strlen (magic)) == 0; };
+
+    if ((is ("RIFF") && is ("WAVE", 8)) || is ("RF64") || is ("BW64"))
+        return ".wav";
+    if (is ("FORM") && (is ("AIFF", 8) || is ("AIFC", 8)))
+        return ".aiff";
+    if (is ("fLaC"))
+        return ".flac";
+    if (is ("OggS"))
+        return ".ogg";
+    if (is ("ID3"))
+        return ".mp3";
+
+    return {};
+}
+
+void logRefusal (const juce::File& file, const juce::String& reason)
+{
+    juce::Logger::writeToLog ("Cannot load '" + file.getFileName() + "': " + reason);
 }
 } // namespace
 
@@ -48,14 +81,56 @@ std::shared_ptr<ProgressMonitorTask> AudioFileLoader::OpenAudioResource (const j
     return readAudioFile (reader, std::move (callback), targetSampleRate, tag, jobName);
 }
 
+bool AudioFileLoader::isReadableRegularFile (const juce::File& file)
+{
+    std::error_code error;
+
+    if (file == juce::File() || ! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return false;
+
+    return juce::FileInputStream (file).openedOk();
+}
+
 std::unique_ptr<juce::AudioFormatReader> AudioFileLoader::CreateReaderFor (const juce::File& file, double targetSampleRate)
 {
-    if (file.getFileExtension().equalsIgnoreCase (".mp3"))
-        if (auto reader = createFastMP3Reader (file))
-            return reader;
+    // A folder, device or pipe would hang or confuse a decoder.
+    if (! isReadableRegularFile (file))
+    {
+        logRefusal (file, "it is not a regular, readable file");
+        return {};
+    }
 
-    // Also the fallback for ".mp3" files the fast reader rejects.
-    return createFormatReader (file, targetSampleRate);
+    const auto contentExtension = extensionForContent (file);
+    const auto mpeg = contentExtension == ".mp3"
+                      || (contentExtension.isEmpty() && file.getFileExtension().equalsIgnoreCase (".mp3"));
+
+    // The framework's own MP3 decoder is never used: it turns any bytes into loud noise.
+    auto reader = mpeg ? createFastMP3Reader (file) : createFormatReader (file, contentExtension, targetSampleRate);
+
+    if (reader == nullptr)
+    {
+        logRefusal (file, mpeg ? "no run of valid MPEG audio frames was found" : "no audio format can read it");
+        return {};
+    }
+
+    if (const auto why = whyNotLoadable (*reader, targetSampleRate); why.isNotEmpty())
+    {
+        logRefusal (file, why);
+        return {};
+    }
+
+    if (! holdsAnnouncedSamples (*reader, file))
+    {
+        logRefusal (file, "the file is shorter than its header says");
+        return {};
+    }
+
+    if (auto* mp3 = dynamic_cast<MP3ReaderFast*> (reader.get()); mp3 != nullptr && mp3->endsAtDamage)
+        juce::Logger::writeToLog ("'" + file.getFileName() + "' is damaged: only its first "
+                                  + juce::String ((double) mp3->lengthInSamples / mp3->sampleRate, 1)
+                                  + " s can be decoded");
+
+    return reader;
 }
 
 std::shared_ptr<ProgressMonitorTask> AudioFileLoader::readAudioFile (std::unique_ptr<juce::AudioFormatReader>& reader,
@@ -64,7 +139,14 @@ std::shared_ptr<ProgressMonitorTask> AudioFileLoader::readAudioFile (std::unique
 {
     auto* app = TheApp::getApp();
 
-    if (reader == nullptr || app == nullptr || ! hasLoadableHeader (*reader, targetSampleRate))
+    if (reader != nullptr)
+        if (const auto why = whyNotLoadable (*reader, targetSampleRate); why.isNotEmpty())
+        {
+            juce::Logger::writeToLog ("Cannot load audio: " + why);
+            reader.reset();
+        }
+
+    if (reader == nullptr || app == nullptr)
     {
         postFailure (callback, ReaderFailed, tag);
         return {};
@@ -85,23 +167,54 @@ juce::int64 AudioFileLoader::convertedLength (const juce::AudioFormatReader& rea
 
 bool AudioFileLoader::hasLoadableHeader (const juce::AudioFormatReader& reader, double targetSampleRate)
 {
-    if (! (targetSampleRate > 0.0 && targetSampleRate <= maxFileSampleRate))
-        return false;
+    return whyNotLoadable (reader, targetSampleRate).isEmpty();
+}
 
-    if (! (reader.sampleRate >= 1.0 && reader.sampleRate <= maxFileSampleRate))
-        return false;
+juce::String AudioFileLoader::whyNotLoadable (const juce::AudioFormatReader& reader, double targetSampleRate)
+{
+    if (! (targetSampleRate > 0.0 && targetSampleRate <= maxTargetSampleRate))
+        return "the song's sample rate " + juce::String (targetSampleRate) + " Hz is not usable";
 
-    if (reader.numChannels < 1 || reader.numChannels > (unsigned int) maxChannels || reader.lengthInSamples < 0)
-        return false;
+    if (! (reader.sampleRate >= minFileSampleRate && reader.sampleRate <= maxFileSampleRate))
+        return "its sample rate of " + juce::String (reader.sampleRate) + " Hz is outside 8,000 to 768,000 Hz";
+
+    if (reader.numChannels < 1 || reader.numChannels > (unsigned int) maxChannels)
+        return "it has " + juce::String (reader.numChannels) + " channels; 1 to " + juce::String (maxChannels)
+               + " can be loaded";
+
+    if (reader.lengthInSamples < 0)
+        return "its header gives a negative length";
 
     // Computed in double first: an absurd length must not overflow on its way to the check.
     const auto total = targetSampleRate * (double) reader.lengthInSamples / reader.sampleRate;
 
     if (total > (double) std::numeric_limits<int>::max())
-        return false;
+        return "it is longer than the longest song that can be loaded ("
+               + juce::String ((double) std::numeric_limits<int>::max() / targetSampleRate / 3600.0, 1) + " hours)";
 
     const auto bytes = total * reader.numChannels * sizeof (float);
-    return bytes <= (double) juce::SystemStats::getMemorySizeInMegabytes() * 1024.0 * 1024.0;
+    const auto available = (double) availableMemoryBytes();
+
+    if (bytes > available)
+        return "it needs " + juce::String (bytes / 1.0e9, 2) + " GB of memory and only "
+               + juce::String (available / 1.0e9, 2) + " GB are available";
+
+    return {};
+}
+
+juce::int64 AudioFileLoader::availableMemoryBytes()
+{
+    // Total memory counts what other programs use and what would be swapped out: a load that size
+    // brings the computer to a crawl long before it fails.
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/meminfo").loadFileAsString());
+
+    for (const auto& line : lines)
+        if (line.startsWith ("MemAvailable:"))
+            if (const auto kB = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue(); kB > 0)
+                return kB * 1024;
+
+    return (juce::int64) juce::SystemStats::getMemorySizeInMegabytes() * 1024 * 1024;
 }
 
 //==============================================================================
@@ -116,12 +229,15 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileLoader::createFastMP3Reader (c
     return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (stream.release(), true));
 }
 
-std::unique_ptr<juce::AudioFormatReader> AudioFileLoader::createFormatReader (const juce::File& file, double targetSampleRate)
+std::unique_ptr<juce::AudioFormatReader> AudioFileLoader::createFormatReader (const juce::File& file,
+                                                                              const juce::String& contentExtension,
+                                                                              double targetSampleRate)
 {
     auto* app = TheApp::getApp();
-    auto* format = app != nullptr && app->m_audioEngine != nullptr ? app->m_audioEngine->findFormatForFile (file) : nullptr;
+    const auto byName = contentExtension.isNotEmpty() ? file.withFileExtension (contentExtension) : file;
+    auto* format = app != nullptr && app->m_audioEngine != nullptr ? app->m_audioEngine->findFormatForFile (byName) : nullptr;
 
-    if (format == nullptr)
+    if (format == nullptr || format->getFormatName() == "MP3 file")
         return {};
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
@@ -129,10 +245,17 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileLoader::createFormatReader (co
     if (! stream->openedOk())
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+    // FLAC announces its sample count but the framework's reader pads a cut file with silence; the
+    // other formats are checked against the file's size (WAV, AIFF) or count what is there (Ogg).
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (format->getFormatName() == "FLAC file")
+        reader.reset (format->createReaderFor (new TruncationWatchingStream (stream.release()), true));
+    else
+        reader.reset (format->createReaderFor (stream.release(), true));
 
     if (reader == nullptr || ! hasLoadableHeader (*reader, targetSampleRate) || ! holdsAnnouncedSamples (*reader, file))
-        return {};
+        return reader;
 
     const auto channelSamples = (juce::int64) ((double) reader->numChannels * convertedLength (*reader, targetSampleRate));
 

@@ -13,9 +13,11 @@
     background on the application's job pool.
 
     Each load reports to its callback on the message thread, in one of three ways: Allocated, one
-    Progress per block, then Finished or Cancelled; or a single ReaderFailed; or a single FileMissing.
-    The buffer may be played while it fills (see ReferenceCountedBuffer). The loader itself logs nothing:
-    what a failure means to the user is for the receiver to say.
+    Progress per block, then Finished, Cancelled or (a file cut short) ReaderFailed; or a single ReaderFailed;
+    or a single FileMissing.
+    The buffer may be played while it fills (see ReferenceCountedBuffer). The loader logs only why it turns
+    down a file (its header, its size, a short read); what a failure means to the user is for the receiver
+    to say. The format is decided by the file's first bytes where they name one, else by its extension.
 */
 class AudioFileLoader
 {
@@ -35,14 +37,17 @@ public:
     /** (buffer or null for 4 and 5, status, samples loaded so far, the caller's tag). */
     using Callback = std::function<void (ReferenceCountedBuffer::Ptr, CallbackStatus, int, int)>;
 
-    /** Output samples per block when no rate conversion is needed. */
+    /** Output samples per block when no rate conversion is needed, and the fewest in any block. */
     static constexpr int blockSize = 32768;
 
     /** Files longer than this many channel-seconds are read through a memory map where the format has one. */
     static constexpr double memoryMappedChannelSeconds = 9600.0;
 
-    /** Most channels a file may have. */
-    static constexpr int maxChannels = 256;
+    /** Most channels a file may have: as many as the waveform shows. */
+    static constexpr int maxChannels = 40;
+
+    /** The file sample rates that are loaded; anything outside is a damaged or hostile header. */
+    static constexpr double minFileSampleRate = 8000.0, maxFileSampleRate = 768000.0;
 
     //==============================================================================
     /** Starts loading the file at the path; returns the job's task, or none when no job was started (a
@@ -51,9 +56,10 @@ public:
                                                                    double targetSampleRate, int tag,
                                                                    const std::string& jobName);
 
-    /** The reader for a file: the fast MP3 reader for ".mp3" (any case), else the application's format for
-        the extension, memory-mapped for long files. Null when none can read it or its header is not
-        believable. */
+    /** The reader for a regular, readable file: the format its first bytes name (RIFF, FORM, fLaC, OggS),
+        else the one for its extension; MPEG audio always through the fast MP3 reader, never the framework's;
+        memory-mapped for long files. Null (with a log line saying why) when none can read it or its
+        header is not believable. */
     static std::unique_ptr<juce::AudioFormatReader> CreateReaderFor (const juce::File& file, double targetSampleRate);
 
     /** Starts the job that reads the whole of the reader, taking it from the caller; a null or unusable
@@ -66,12 +72,25 @@ public:
     /** Samples per channel after conversion to the target rate: trunc(target × length / file rate). */
     static juce::int64 convertedLength (const juce::AudioFormatReader& reader, double targetSampleRate) noexcept;
 
-    /** True when the reader's header can be loaded: a positive rate, 1 to maxChannels channels, a
-        converted length that fits a buffer and a buffer no larger than the computer's memory. */
+    /** True when the reader's header can be loaded: a rate from minFileSampleRate to maxFileSampleRate,
+        1 to maxChannels channels, a converted length that fits a buffer and a buffer that fits the memory
+        available now. */
     static bool hasLoadableHeader (const juce::AudioFormatReader& reader, double targetSampleRate);
+
+    /** Why the reader's header cannot be loaded, in words for the log; empty when it can. */
+    static juce::String whyNotLoadable (const juce::AudioFormatReader& reader, double targetSampleRate);
+
+    /** The memory that can be had without swapping: MemAvailable from /proc/meminfo, or the computer's
+        whole memory where that cannot be read. */
+    static juce::int64 availableMemoryBytes();
+
+    /** True for an existing regular file that can be opened for reading (not a folder, device or pipe). */
+    static bool isReadableRegularFile (const juce::File& file);
 
 private:
     static std::unique_ptr<juce::AudioFormatReader> createFastMP3Reader (const juce::File& file);
-    static std::unique_ptr<juce::AudioFormatReader> createFormatReader (const juce::File& file, double targetSampleRate);
+    static std::unique_ptr<juce::AudioFormatReader> createFormatReader (const juce::File& file,
+                                                                        const juce::String& contentExtension,
+                                                                        double targetSampleRate);
     static void postFailure (const Callback& callback, CallbackStatus status, int tag);
 };

@@ -2,6 +2,7 @@
 
 #include "audio/MetronomeAudioSource.h"
 #include "audio/PanAndGain.h"
+#include "models/DspDataModel.h"
 
 #include <array>
 #include <cmath>
@@ -244,11 +245,13 @@ void DspProcessor::applyParameter (DspCommand& command) noexcept
         case DspCommand::seek:          seekTo (value, command.value2); break;
 
         case DspCommand::speed:
-            // Speed 0 would stall the stretcher's feeding loop for good.
+            // Speed 0 would stall the stretcher's feeding loop for good, and far beyond the controls'
+            // range one block costs more than its time.
             if (isPositiveNumber (value))
             {
-                stretcher.setSpeed (value);
-                speed = value;
+                const auto held = juce::jlimit (DspDataModel::minSpeed, DspDataModel::maxSpeed, value);
+                stretcher.setSpeed (held);
+                speed = held;
             }
             break;
 

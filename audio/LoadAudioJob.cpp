@@ -1,8 +1,58 @@
 #include "audio/LoadAudioJob.h"
 
 #include "audio/SpeexResamplingSource.h"
+#include "audio/TruncationWatchingStream.h"
 
 #include <new>
+
+namespace
+{
+/** Reads the file forwards into the blocks asked of it, and remembers whether the reader ever failed or
+    ran out of file: the framework's own reader source fills such gaps with silence and says nothing. */
+class CheckedReaderSource : public juce::AudioSource
+{
+public:
+    explicit CheckedReaderSource (std::unique_ptr<juce::AudioFormatReader> fileReader)
+        : reader (std::move (fileReader)),
+          watcher (dynamic_cast<TruncationWatchingStream*> (reader->input))
+    {
+    }
+
+    void prepareToPlay (int, double) override {}
+    void releaseResources() override {}
+
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        // Only samples the header announces are asked of the reader, so that any read past the file's
+        // last byte means the file was cut short.
+        const auto inFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) info.numSamples,
+                                                reader->lengthInSamples - position);
+
+        if (inFile > 0 && ! reader->read (info.buffer, info.startSample, inFile, position, true, true))
+            failed = true;
+
+        if (watcher != nullptr && watcher->getEndsMet() > 0)
+            failed = true;
+
+        if (failed)
+            info.clearActiveBufferRegion();
+        else if (inFile < info.numSamples)
+            for (int ch = 0; ch < info.buffer->getNumChannels(); ++ch)
+                info.buffer->clear (ch, info.startSample + inFile, info.numSamples - inFile);
+
+        position += info.numSamples;
+    }
+
+    /** True once a read failed, or the decoder asked for bytes past the end of a file cut short. */
+    bool hasFailed() const noexcept { return failed; }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    TruncationWatchingStream* watcher;
+    juce::int64 position = 0;
+    bool failed = false;
+};
+} // namespace
 
 LoadAudioJob::LoadAudioJob (const juce::String& name, std::unique_ptr<juce::AudioFormatReader> fileReader,
                             AudioFileLoader::Callback loadCallback, double targetRate, int loadTag)
@@ -18,10 +68,12 @@ LoadAudioJob::~LoadAudioJob() = default;
 
 int LoadAudioJob::blockSizeFor (double fileSampleRate, double targetRate) noexcept
 {
-    if (fileSampleRate == targetRate)
+    // Never fewer output samples than at the song's own rate: each progress report stands for at least
+    // as much sound, whatever rate the file claims.
+    if (fileSampleRate <= targetRate)
         return AudioFileLoader::blockSize;
 
-    return juce::jmax (1, (int) (fileSampleRate * AudioFileLoader::blockSize / targetRate));
+    return (int) juce::jmin (2.0 * AudioFileLoader::blockSize, fileSampleRate * AudioFileLoader::blockSize / targetRate);
 }
 
 juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
@@ -33,42 +85,48 @@ juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
     const auto total = (int) AudioFileLoader::convertedLength (*reader, targetSampleRate);
     const auto blockSize = blockSizeFor (fileSampleRate, targetSampleRate);
 
-    // The read chain owns the reader, and with it the file.
-    auto readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    readerSource->setLooping (false);
+    ReferenceCountedBuffer::Ptr buffer;
+    CheckedReaderSource* fileSource = nullptr;
     std::unique_ptr<juce::AudioSource> top;
 
-    if (fileSampleRate != targetSampleRate)
-        top = std::make_unique<SpeexResamplingSource> (readerSource.release(), true, numChannels,
-                                                       fileSampleRate, targetSampleRate);
-    else
-        top = std::move (readerSource);
-
-    ReferenceCountedBuffer::Ptr buffer;
-
+    // Everything that sizes itself by the file's header is made here, where running out of memory is
+    // a failed load and not a job that dies without a word.
     try
     {
+        auto checked = std::make_unique<CheckedReaderSource> (std::move (reader));
+        fileSource = checked.get();
+
+        if (fileSampleRate != targetSampleRate)
+            top = std::make_unique<SpeexResamplingSource> (checked.release(), true, numChannels, fileSampleRate,
+                                                           targetSampleRate);
+        else
+            top = std::move (checked);
+
         buffer = new ReferenceCountedBuffer ("allAudio", targetSampleRate, numChannels, total);
+        top->prepareToPlay (blockSize, targetSampleRate);
     }
     catch (const std::bad_alloc&)
     {
+        juce::Logger::writeToLog ("Cannot load audio: not enough memory for " + juce::String (numChannels)
+                                  + " channels of " + juce::String (total) + " samples");
         finishTask();
         report (nullptr, AudioFileLoader::ReaderFailed, 0);
         return jobHasFinished;
     }
 
-    top->prepareToPlay (blockSize, targetSampleRate);
     report (buffer, AudioFileLoader::Allocated, 0);
 
     int loaded = 0;
     bool stopped = false;
+    auto* channels = buffer->audio.getArrayOfWritePointers();
+    juce::AudioBuffer<float> target (channels, numChannels, total);
 
-    while (loaded < total)
+    while (loaded < total && ! fileSource->hasFailed())
     {
         const auto n = juce::jmin (blockSize, total - loaded);
-        top->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer->audio, loaded, n));
+        top->getNextAudioBlock (juce::AudioSourceChannelInfo (&target, loaded, n));
         loaded += n;
-        buffer->numSamplesLoaded.store (loaded);
+        buffer->numSamplesLoaded.store (loaded, std::memory_order_release);
         report (buffer, AudioFileLoader::Progress, loaded);
 
         if (taskProgressMonitor != nullptr)
@@ -83,8 +141,19 @@ juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
         }
     }
 
+    const auto failed = fileSource->hasFailed();
     top->releaseResources();
     finishTask();
+
+    if (failed)
+    {
+        // A file cut short or damaged after its header: its tail would play as silence.
+        juce::Logger::writeToLog ("Cannot load audio: the file ends or fails to decode after "
+                                  + juce::String ((double) loaded / targetSampleRate, 1) + " s of "
+                                  + juce::String ((double) total / targetSampleRate, 1) + " s");
+        report (nullptr, AudioFileLoader::ReaderFailed, 0);
+        return jobHasFinished;
+    }
 
     const auto status = ! stopped && loaded == total ? AudioFileLoader::Finished : AudioFileLoader::Cancelled;
     report (buffer, status, loaded);

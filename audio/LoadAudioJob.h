@@ -6,9 +6,11 @@
 #include <memory>
 
 /** The pool job that reads a whole file into a new ReferenceCountedBuffer, converting it to the target
-    rate, and reports Allocated, Progress after each block, then Finished or Cancelled (or a single
-    ReaderFailed when the buffer cannot be allocated). It reads strictly forwards from the first sample,
-    and stops after the current block when its task is aborted or its thread asked to exit. */
+    rate, and reports Allocated, Progress after each block, then Finished or Cancelled; or a single
+    ReaderFailed when the memory for the buffer or the conversion is not there; or ReaderFailed after
+    the progress when the file turns out shorter than its header or fails to decode. It reads strictly
+    forwards from the first sample, and stops after the current block when its task is aborted or its
+    thread asked to exit. The buffer object itself is not touched once it is shared, only its samples. */
 class LoadAudioJob : public JobWithTaskMonitoring
 {
 public:
@@ -18,7 +20,8 @@ public:
 
     JobStatus runJob() override;
 
-    /** Output samples per block: 32768, or the same time span of file samples when converting. */
+    /** Output samples per block: 32768, or the same time span of file samples when converting from a
+        higher rate (at most twice as many); never fewer than 32768. */
     static int blockSizeFor (double fileSampleRate, double targetSampleRate) noexcept;
 
 private:

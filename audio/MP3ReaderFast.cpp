@@ -8,12 +8,24 @@
 namespace
 {
 constexpr int bufferedStreamBytes = 32768;
-constexpr float sampleScale = 1.0f / 32768.0f; // 16-bit decoder output to float
+constexpr float sampleScale = 1.0f / 32768.0f; // 16-bit decoder output to float, never beyond [-1, 1]
+// Frames that must follow each other byte for byte, of the stream's own kind, before their sound is
+// believed: frame headers found by chance in damaged data are scattered and of every kind.
+constexpr int trustedRunLength = 3;
 
 struct MpegLibrary
 {
     MpegLibrary()  { mpg123_init(); }
 };
+
+void deinterleaveStereo (const short* __restrict source, float* __restrict left, float* __restrict right, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        left[i] = (float) source[2 * i] * sampleScale;
+        right[i] = (float) source[2 * i + 1] * sampleScale;
+    }
+}
 } // namespace
 
 /** The decoder's view of the reader's buffered stream. */
@@ -114,64 +126,108 @@ bool MP3ReaderFast::open()
     mpg123_format_none (decoder);
     mpg123_format (decoder, rate, channels, MPG123_ENC_SIGNED_16);
 
-    // Once the stream is known to be MPEG audio, a damaged stretch is skipped however long it is, rather
-    // than ending the song there. (Before, the default limit is what rejects data that is not MPEG.)
+    // Once the stream is known to be MPEG audio, a damaged stretch is skipped however long it is; the
+    // frame headers that the search finds in the damage are kept out by isTrustedFrame.
     mpg123_param (decoder, MPG123_RESYNC_LIMIT, -1, 0.0);
+
+    mpg123_frameinfo info {};
+    mpg123_info (decoder, &info);
+    streamLayer = info.layer;
 
     sampleRate = (double) rate;
     numChannels = (unsigned int) channels;
     decoded.resize ((size_t) channels * framesPerStep);
     channelPointers.resize ((size_t) channels);
 
+    restartFrameChecks();
     lengthInSamples = countFrames();
     return lengthInSamples > 0;
 }
 
 juce::int64 MP3ReaderFast::countFrames()
 {
-    juce::int64 frames = 0;
+    // The frame headers alone give the length: a scan reads the stream once without decoding it, and
+    // the gapless length leaves out the encoder's delay and padding, as the read pass does.
+    if (mpg123_scan (decoder) != MPG123_OK)
+        return 0;
 
-    for (;;)
-    {
-        const auto got = decodeFrames (framesPerStep);
-
-        if (got <= 0)
-            break;
-
-        frames += got;
-    }
+    const auto frames = (juce::int64) mpg123_length (decoder);
 
     // The read pass starts again from the first frame; a stream that cannot rewind has nothing to give.
-    if (mpg123_seek (decoder, 0, SEEK_SET) != 0)
+    if (frames <= 0 || mpg123_seek (decoder, 0, SEEK_SET) != 0)
         return 0;
+
+    restartFrameChecks();
 
     return frames;
 }
 
 int MP3ReaderFast::decodeFrames (int maxFrames)
 {
-    const auto frameBytes = sizeof (short) * numChannels;
-    auto* destination = reinterpret_cast<unsigned char*> (decoded.data());
-    const auto wanted = (size_t) maxFrames * frameBytes;
+    const auto channels = (size_t) numChannels;
+    const auto frameBytes = sizeof (short) * channels;
     size_t total = 0;
 
-    while (total < wanted)
+    while (total < (size_t) maxFrames)
     {
-        size_t done = 0;
-        const auto result = mpg123_read (decoder, destination + total, wanted - total, &done);
-        total += done;
+        if (pendingFrames > 0)
+        {
+            const auto n = std::min (pendingFrames, (size_t) maxFrames - total);
+            std::memcpy (decoded.data() + total * channels, pending, n * frameBytes);
+            pending += n * channels;
+            pendingFrames -= n;
+            total += n;
+            continue;
+        }
 
-        if (result == MPG123_NEW_FORMAT || (result == MPG123_OK && done > 0))
+        off_t frameNumber = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        const auto result = mpg123_decode_frame (decoder, &frameNumber, &audio, &bytes);
+
+        if (result == MPG123_NEW_FORMAT)
             continue;
 
         if (result != MPG123_OK)
-            break; // the end of the stream, or data that no longer decodes
-
-        if (done == 0)
+        {
+            // The end of the stream, or data that no longer decodes.
+            endsAtDamage = result != MPG123_DONE;
             break;
+        }
+
+        // The decoder's own buffer stays valid until its next call.
+        if (isTrustedFrame() && audio != nullptr)
+        {
+            pending = reinterpret_cast<const short*> (audio);
+            pendingFrames = bytes / frameBytes;
+        }
     }
 
-    return (int) (total / frameBytes);
+    return (int) total;
+}
+
+bool MP3ReaderFast::isTrustedFrame()
+{
+    mpg123_frameinfo info {};
+    mpg123_info (decoder, &info);
+    const auto position = (juce::int64) mpg123_framepos (decoder);
+    const auto sameKind = info.layer == streamLayer && (double) info.rate == sampleRate
+                          && (info.mode == MPG123_M_MONO) == (numChannels == 1);
+    const auto follows = lastFramePosition < 0 || position == lastFramePosition + lastFrameBytes;
+
+    runLength = ! sameKind ? 0 : (follows ? runLength + 1 : 1);
+    lastFramePosition = position;
+    lastFrameBytes = info.framesize;
+    return runLength >= trustedRunLength;
+}
+
+void MP3ReaderFast::restartFrameChecks() noexcept
+{
+    // The stream's start was checked by the decoder itself when it opened.
+    runLength = trustedRunLength;
+    lastFramePosition = -1;
+    pending = nullptr;
+    pendingFrames = 0;
 }
 
 bool MP3ReaderFast::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -190,8 +246,17 @@ bool MP3ReaderFast::readSamples (int* const* destChannels, int numDestChannels, 
                                                ? reinterpret_cast<float*> (destChannels[ch]) + offset
                                                : nullptr;
 
+        // Both channels of a stereo file in one pass with a fixed stride, which the compiler vectorises.
+        const auto stereoPass = fileChannels == 2 && channelPointers[0] != nullptr && channelPointers[1] != nullptr;
+        if (stereoPass)
+        {
+            deinterleaveStereo (decoded.data(), channelPointers[0], channelPointers[1], got);
+            std::fill (channelPointers[0] + got, channelPointers[0] + wanted, 0.0f);
+            std::fill (channelPointers[1] + got, channelPointers[1] + wanted, 0.0f);
+        }
+
         // The decoder's frames are interleaved by the file's channel count, whatever the destination has.
-        for (int ch = 0; ch < fileChannels; ++ch)
+        for (int ch = 0; ch < fileChannels && ! stereoPass; ++ch)
         {
             auto* dest = channelPointers[(size_t) ch];
 

@@ -12,8 +12,12 @@ struct mpg123_handle_struct;
 
     It is made for the audio loader, which reads every file once from the first sample to the last.
     It never seeks: each read continues where the previous one stopped, whatever start position it is
-    given, and reads past the end give silence. Its length is the exact number of frames that such a
-    pass delivers, counted by decoding the file once when the reader is made.
+    given, and reads past the end give silence. Its length is the number of frames that such a pass
+    delivers, taken from a scan of the frame headers when the reader is made (nothing is decoded
+    for it); should a damaged stream decode to fewer, the missing end reads as silence. A damaged
+    stretch is skipped, and with it any frame that does not follow its neighbours byte for byte with
+    the stream's own layer, rate and channels, so that frame headers found by chance in damaged data
+    never play as noise.
     A read allocates nothing and takes no lock; one thread at a time may use a reader.
 */
 class MP3ReaderFast : public juce::AudioFormatReader
@@ -28,6 +32,10 @@ public:
     /** Delivers the next numSamples frames of the file as floats; startSampleInFile is ignored. */
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
+
+    /** True when the counting pass stopped at data that no longer decodes rather than at the end of the
+        file: the length is what came before the damage. */
+    bool endsAtDamage = false;
 
     /** Frames decoded per step of a read. */
     static constexpr int framesPerStep = 32768;
@@ -56,6 +64,8 @@ private:
     bool open();
     juce::int64 countFrames();
     int decodeFrames (int maxFrames);
+    bool isTrustedFrame();
+    void restartFrameChecks() noexcept;
 
     friend struct MP3StreamCallbacks;
 
@@ -63,6 +73,10 @@ private:
     mpg123_handle_struct* decoder = nullptr;
     std::vector<short> decoded;
     std::vector<float*> channelPointers;
+    const short* pending = nullptr; // decoded frames not yet delivered, in the decoder's buffer
+    size_t pendingFrames = 0;
+    int streamLayer = 0, runLength = 0, lastFrameBytes = 0;
+    juce::int64 lastFramePosition = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MP3ReaderFast)
 };

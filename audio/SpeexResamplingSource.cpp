@@ -66,7 +66,7 @@ void SpeexResamplingSource::prepareToPlay (int samplesPerBlockExpected, double s
 
     inputBuffer.setSize (numChannels, inputBlock + inputLatency() + spareInputSamples);
     inputBuffer.clear();
-    discarded.setSize (1, samplesPerBlockExpected);
+    discarded.setSize (1, juce::jmax (1, samplesPerBlockExpected));
     buffered = 0;
 }
 
@@ -86,25 +86,21 @@ void SpeexResamplingSource::releaseResources()
 
 void SpeexResamplingSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& request)
 {
-    if (resampler == nullptr)
+    if (resampler == nullptr || inputBuffer.getNumSamples() == 0)
     {
         request.clearActiveBufferRegion();
         return;
     }
 
     const auto n = request.numSamples;
-
-    if (inputBuffer.getNumSamples() < inputSamplesFor (n))
-        inputBuffer.setSize (numChannels, inputSamplesFor (n) + inputLatency() + spareInputSamples, true);
-
     const auto channels = juce::jmin (request.buffer->getNumChannels(), numChannels);
 
     for (int ch = channels; ch < request.buffer->getNumChannels(); ++ch)
         request.buffer->clear (ch, request.startSample, n);
 
-    if (channels < numChannels && discarded.getNumSamples() < n)
-        discarded.setSize (1, n);
-
+    // A block longer than the one prepared for is made in several rounds from the buffers as they
+    // are: growing them here would allocate on the audio thread.
+    const auto roundLimit = channels < numChannels ? discarded.getNumSamples() : n;
     int produced = 0;
 
     while (produced < n)
@@ -124,7 +120,7 @@ void SpeexResamplingSource::getNextAudioBlock (const juce::AudioSourceChannelInf
             // Every channel is processed so that the resampler's channels stay in step, even those
             // the request has no room for.
             consumed = (spx_uint32_t) buffered;
-            made = (spx_uint32_t) (n - produced);
+            made = (spx_uint32_t) juce::jmin (n - produced, roundLimit);
             auto* out = ch < channels ? request.buffer->getWritePointer (ch, request.startSample + produced)
                                       : discarded.getWritePointer (0);
             speex_resampler_process_float (resampler, (spx_uint32_t) ch, inputBuffer.getReadPointer (ch),

@@ -8,8 +8,9 @@ struct SpeexResamplerState_;
     speexdsp resampler at quality 4.
 
     The resampler's initial zeros are skipped, so output sample 0 lines up with input sample 0.
-    getNextAudioBlock allocates nothing once the source is prepared for the largest block it is asked
-    for, and takes no lock: it may run on the audio thread. A released source is not prepared again.
+    getNextAudioBlock allocates nothing once the source is prepared, whatever block length it is asked
+    for (a longer block than prepared is made in rounds), and takes no lock: it may run on the audio
+    thread. Before prepareToPlay, and once released, it delivers silence.
 */
 class SpeexResamplingSource : public juce::AudioSource
 {

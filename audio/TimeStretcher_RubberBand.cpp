@@ -7,10 +7,23 @@ using RubberBand::RubberBandStretcher;
 TimeStretcher_RubberBand::TimeStretcher_RubberBand() = default;
 TimeStretcher_RubberBand::~TimeStretcher_RubberBand() = default;
 
+namespace
+{
+/** Formants are kept where the pitch moves. At pitch 1 keeping them changes no sample of the output
+    but costs about a sixth of the stretcher's time, so it is switched off there. */
+RubberBandStretcher::Options formantOptionFor (float pitchScale) noexcept
+{
+    return pitchScale == 1.0f ? RubberBandStretcher::OptionFormantShifted : RubberBandStretcher::OptionFormantPreserved;
+}
+} // namespace
+
 void TimeStretcher_RubberBand::setPitchScale (float ratio)
 {
     if (stretcher != nullptr)
+    {
         stretcher->setPitchScale (ratio);
+        stretcher->setFormantOption (formantOptionFor (ratio)); // sets a flag: safe on the audio thread
+    }
 }
 
 void TimeStretcher_RubberBand::setSpeed (float speed)
@@ -61,7 +74,7 @@ void TimeStretcher_RubberBand::prepare (const juce::dsp::ProcessSpec& spec)
 
     stretcher = std::make_unique<RubberBandStretcher> ((size_t) spec.sampleRate, (size_t) spec.numChannels, options);
     stretcher->setTimeRatio (1.0);
-    stretcher->setPitchScale (pitchScale);
+    setPitchScale (pitchScale);
     // Rubber Band reallocates when fed more than this in one call; the processor stays below it.
     stretcher->setMaxProcessSize ((size_t) spec.maximumBlockSize * 4);
 }

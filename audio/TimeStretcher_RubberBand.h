@@ -6,7 +6,8 @@
 
 namespace RubberBand { class RubberBandStretcher; }
 
-/** The time stretcher on Rubber Band's real-time R3 engine, formants preserved.
+/** The time stretcher on Rubber Band's real-time R3 engine, formants preserved whenever the pitch
+    is moved (at pitch 1 they would change nothing but the cost).
 
     Thread rules as for ITimeStretcher. None of the calls here allocates; Rubber Band itself grows a
     resampler table, once, when the pitch scale moves to a ratio it has not served before.

@@ -16,10 +16,21 @@ target_compile_options(quavero_warnings INTERFACE -Wall -Wextra -Wpedantic -Wsha
 # GCC 12 flags juce::ListenerList::call, which keeps a local iterator's address only while it runs.
 target_compile_options(quavero_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 
+# Undefined behaviour aborts the test that meets it instead of printing a line nobody reads.
 if(QUAVERO_ASAN)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 elseif(QUAVERO_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
+endif()
+
+# What every test, also those defined outside tests/, runs with in a sanitizer build: the
+# suppressions of tests/sanitizers/, which cover only reports from inside third-party libraries.
+set(QUAVERO_SANITIZER_TEST_ENV)
+if(QUAVERO_ASAN)
+    set(QUAVERO_SANITIZER_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+elseif(QUAVERO_TSAN)
+    set(QUAVERO_SANITIZER_TEST_ENV
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
 endif()

@@ -265,9 +265,9 @@ void SongDocument::updateSongMetadata (const juce::String& title, const juce::St
 
     if (auto info = songInfo->m_trackInfo)
     {
-        info->title = title;
-        info->artist = artist;
-        info->album = album;
+        info->tags.title = title;
+        info->tags.artist = artist;
+        info->tags.album = album;
     }
 
     // This document has just decided its own names: it must not take the record's title back as its name.
@@ -483,13 +483,14 @@ void SongDocument::songInfoChanged (SongInfoDataModel& model)
 {
     const auto info = model.m_trackInfo;
 
-    if (info == nullptr || info->title.isEmpty() || ! m_analyzers.isValid())
+    if (info == nullptr || info->tags.title.isEmpty() || ! m_analyzers.isValid())
         return;
 
+    const auto& tags = info->tags;
     if (songName.get().toString().isEmpty())
-        setSongName (info->title, false);
-    if (info->album.isNotEmpty() && albumNameMeta.get().toString().isEmpty())
-        setAlbumName (info->album, false);
-    if (info->artist.isNotEmpty() && artistNameMeta.get().toString().isEmpty())
-        setArtistName (info->artist, false);
+        setSongName (tags.title, false);
+    if (tags.album.isNotEmpty() && albumNameMeta.get().toString().isEmpty())
+        setAlbumName (tags.album, false);
+    if (tags.artist.isNotEmpty() && artistNameMeta.get().toString().isEmpty())
+        setArtistName (tags.artist, false);
 }

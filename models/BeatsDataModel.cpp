@@ -22,6 +22,9 @@ constexpr float avgBpmOfTooFewBeats = 60.0f;
 constexpr double minExtensionStep = 0.001;
 constexpr int maxExtensionBars = 100000;
 
+// No recording the app opens lasts longer; a stored length beyond it is damaged, not a song.
+constexpr double maxAudioLength = 24.0 * 60.0 * 60.0;
+
 // A line this far outside a replaced range is kept; a dragged line keeps this far from its neighbours,
 // and a tempo range gets a closing line when its last line lies this far before its end.
 constexpr double keptLineDistance = 0.2;
@@ -410,8 +413,9 @@ double BeatsDataModel::SnapToBarIfClose (double time, double tolerance) const
 
 BeatsDataModel::SnapPosition BeatsDataModel::SnapToBeatDivision (double time, double beats) const
 {
+    // Without a grid there is nothing to snap to: the time stays where it is.
     if (m_beatTimings->empty())
-        return {};
+        return { static_cast<float> (time), 0, 0 };
 
     const auto span = findBar (time);
     const auto numerator = numeratorAt (barMidpoint (span));
@@ -859,6 +863,12 @@ void BeatsDataModel::SetTempoForRange (juce::UndoManager* undoManager, bool noti
 
     bpm = std::clamp (bpm, m_minBpm, m_maxBpm);
 
+    if (const auto length = m_audioLength.get(); ! (length >= 0.0 && length <= maxAudioLength))
+    {
+        juce::Logger::writeToLog ("Tempo not changed: the song's stored length (" + juce::String (length) + " s) is not valid");
+        return;
+    }
+
     TimeSignature signature;
 
     if (m_timeSigModel != nullptr)
@@ -870,10 +880,11 @@ void BeatsDataModel::SetTempoForRange (juce::UndoManager* undoManager, bool noti
     std::vector<float> lines;
     int k = 0;
 
-    for (; start <= end && start + k * barLength <= end; ++k)
+    for (; start <= end && start + k * barLength <= end && k < maxExtensionBars; ++k)
         lines.push_back (static_cast<float> (start + k * barLength));
 
-    if (std::abs (end - m_audioLength.get()) < barTolerance)
+    // A range cut short by the cap ends on the grid, not with one bar as long as the rest.
+    if (k == maxExtensionBars || std::abs (end - m_audioLength.get()) < barTolerance)
         lines.push_back (static_cast<float> (start + k * barLength));
     else if (k == 0 || end - (start + (k - 1) * barLength) >= minLineGap)
         lines.push_back (static_cast<float> (end));

@@ -138,7 +138,8 @@ int chordRootPitchClass (const std::string& noteName)
     long long octave = 0;
     const auto [end, error] = std::from_chars (first, last, octave);
 
-    if (error != std::errc() || end != last)
+    // Octaves beyond the MIDI range are refused before the multiplication could overflow.
+    if (error != std::errc() || end != last || octave < -1 || octave > 9)
         return -1;
 
     const auto noteNumber = octave * 12 + pitchClass + 12;

@@ -112,8 +112,13 @@ void ChordsDataModel::SetKey (juce::String& key, bool keyIsDisplayed, bool trans
 
     if (undoManager != nullptr)
     {
+        // A step the caller named (a whole analysis run) stays open for the caller's further edits.
+        const auto stepName = undoManager->getCurrentTransactionName();
+        if (undoManager->getNumActionsInCurrentTransaction() > 0 && stepName.isNotEmpty() && stepName != changeKeyTransactionName)
+            return;
+
         // Named once the step exists: before that, the framework reports the previous step's name.
-        if (undoManager->getNumActionsInCurrentTransaction() > 0 && undoManager->getCurrentTransactionName().isEmpty())
+        if (undoManager->getNumActionsInCurrentTransaction() > 0 && stepName.isEmpty())
             undoManager->setCurrentTransactionName (changeKeyTransactionName);
 
         undoManager->beginNewTransaction();

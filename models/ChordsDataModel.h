@@ -92,7 +92,8 @@ public:
         follows from the effective transpose and is handed back in `key`), else the real key.
         With transposeToKey, the recording's key is kept, matched to the requested key's mode, and the
         pitch transpose moves by at most a tritone to reach the requested key (ties go down).
-        With an undo manager, the next edit starts a new undo step.
+        With an undo manager, the next edit starts a new undo step, unless the caller named the
+        step (such as "Run All Algorithms"), which then stays open.
     */
     void SetKey (juce::String& key, bool keyIsDisplayed, bool transposeToKey, juce::UndoManager* undoManager);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/MedianCutQuantiser.h"
-#include "models/MusicTrackInfo.h"
+#include <juce_graphics/juce_graphics.h>
 
 /** Colours made from cover pictures. Pure functions of the picture; any thread. */
 namespace CoverPalette
@@ -18,7 +18,3 @@ bool isDark (juce::Colour c);
 bool isNearWhite (juce::Colour c);
 bool isNearBlack (juce::Colour c);
 } // namespace CoverPalette
-
-/** A background and four text colours that read well on it, made from a cover picture: the background
-    from its left edge, the text colours from the whole picture. */
-CoverColourScheme getImagePalette (const juce::Image& image);

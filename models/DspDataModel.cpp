@@ -57,6 +57,11 @@ float DspDataModel::toSanePitchFactor (float factor) noexcept
     return std::clamp (factor, 1.0f / limit, limit);
 }
 
+float DspDataModel::toSaneSpeed (float value) noexcept
+{
+    return std::isfinite (value) ? std::clamp (value, minSpeed, maxSpeed) : 1.0f;
+}
+
 void DspDataModel::SetTuning (int octaves, int semitones, int cents)
 {
     const juce::ScopedValueSetter<bool> updating (m_updatingTuning, true);
@@ -77,12 +82,22 @@ void DspDataModel::SetTuning (int octaves, int semitones, int cents)
         ++semitones;
     }
 
+    // The shift as a whole stays within the limit, and the parts stored add up to the factor stored:
+    // past the limit the octaves asked for are kept and the semitones make up the rest.
+    auto totalCents = octaves * centsPerOctave + semitones * 100 + cents;
+
+    if (std::abs (totalCents) > maxShiftCents)
+    {
+        totalCents = totalCents > 0 ? maxShiftCents : -maxShiftCents;
+        cents = 0;
+        semitones = (totalCents - octaves * centsPerOctave) / 100;
+    }
+
     tuning_cents = cents;
     tuning_semitones = semitones;
     tuning_octaves = octaves;
 
-    const auto totalCents = cents + octaves * static_cast<double> (centsPerOctave) + semitones * 100.0;
-    pitch_scale = toSanePitchFactor (static_cast<float> (std::pow (2.0, totalCents / centsPerOctave)));
+    pitch_scale = toSanePitchFactor (static_cast<float> (std::pow (2.0, static_cast<double> (totalCents) / centsPerOctave)));
 }
 
 void DspDataModel::dataModelPropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -100,6 +115,8 @@ void DspDataModel::dataModelPropertyChanged (juce::ValueTree& tree, const juce::
             SetTuning (tuning_octaves.get(), tuning_semitones.get(), static_cast<int> (tree[property]));
         else if (property == IDs::pitch_scale)
             derivePartsFromFactor();
+        else if (property == IDs::speed)
+            keepSpeedSane();
     }
 
     m_listeners.call ([&] (Listener& l) { l.dspPropertyChanged (tree, property); });
@@ -143,6 +160,18 @@ void DspDataModel::derivePartsFromFactor()
     // A factor the processor cannot use is replaced, so that every listener reads a sane one.
     if (! (factor == stored))
         pitch_scale = factor;
+}
+
+void DspDataModel::keepSpeedSane()
+{
+    // A song file or a caller may write any number; the listeners read the speed that will play.
+    const auto stored = static_cast<float> (m_tree[IDs::speed]);
+
+    if (const auto sane = toSaneSpeed (stored); ! (sane == stored))
+    {
+        const juce::ScopedValueSetter<bool> updating (m_updatingTuning, true);
+        speed = sane;
+    }
 }
 
 void DspDataModel::refreshCachedValues()

@@ -39,6 +39,11 @@ public:
 
     static constexpr int maxShiftOctaves = 4;
 
+    /** The playback speeds the controls offer; a speed outside them is held at the nearer end. */
+    static constexpr float minSpeed = 0.1f;
+    static constexpr float maxSpeed = 2.0f;
+    static float toSaneSpeed (float speed) noexcept;
+
     //==============================================================================
     void addListener (Listener* listener) { m_listeners.add (listener); }
     void removeListener (Listener* listener) { m_listeners.remove (listener); }
@@ -63,6 +68,7 @@ public:
 
 private:
     void derivePartsFromFactor();
+    void keepSpeedSane();
     void refreshCachedValues();
 
     juce::ValueTree m_tree;

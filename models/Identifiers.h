@@ -182,6 +182,18 @@ QUAVERO_ID (smallThumbnail)
 QUAVERO_ID (stemsThumbnail)
 
 //==============================================================================
+// Metronome, phrase trainer, key trainer and piano bar: their song values and their settings.
+QUAVERO_ID (MetronomeEnabled)
+QUAVERO_ID (MetronomeAutoOnPlay)
+QUAVERO_ID (MetronomeVolume)
+QUAVERO_ID (MetronomePan)
+QUAVERO_ID (MetronomeBPM)
+QUAVERO_ID (CountIn)
+QUAVERO_ID (CountInNumBars)
+QUAVERO_ID (MetroSubdivisions)
+QUAVERO_ID (MetroSnds)
+
+//==============================================================================
 // User interface state.
 QUAVERO_ID (AutoScroll)
 QUAVERO_ID (MouseWheelAction)
@@ -249,6 +261,17 @@ QUAVERO_ID (MainViewerDisplaying)
 QUAVERO_ID (BottomPanelActiveTab)
 QUAVERO_ID (collapsed)
 QUAVERO_ID (PromptToSave)
+
+//==============================================================================
+// Application start-up and shell.
+QUAVERO_ID (OnAudioSongLoadedShowTab)
+QUAVERO_ID (OnPlaylistLoadedShowTab)
+
+//==============================================================================
+// Settings read by the analysis controller.
+QUAVERO_ID (AutoTidyChords)
+QUAVERO_ID (AutoPitchNewSongs)
+QUAVERO_ID (ChordModel)
 
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS

@@ -3,7 +3,9 @@
 #include "app/TheApp.h"
 #include "document/AppSettings.h"
 #include "document/SongDocument.h"
+#include "document/MusicTrackInfoReader.h"
 #include "models/CoverPalette.h"
+#include "models/ImagePalette.h"
 #include "playlists/PlaylistsDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/main/SongInfoDialog.h"
@@ -43,11 +45,11 @@ void SongInfoDataModel::onAudioFilenameChanged (const juce::String& path)
         if (const auto song = m_currentSongMetadata())
         {
             if (song->songName.isNotEmpty() && song->songName != song->songFileName)
-                m_trackInfo->title = song->songName;
+                m_trackInfo->tags.title = song->songName;
             if (song->album.isNotEmpty())
-                m_trackInfo->album = song->album;
+                m_trackInfo->tags.album = song->album;
             if (song->artist.isNotEmpty())
-                m_trackInfo->artist = song->artist;
+                m_trackInfo->tags.artist = song->artist;
 
             if (song->document != nullptr)
                 song->document->songInfoChanged (*this);
@@ -60,26 +62,40 @@ void SongInfoDataModel::onAudioFilenameChanged (const juce::String& path)
 
 std::shared_ptr<MusicTrackInfo> SongInfoDataModel::readTrackInfo (const juce::File& file)
 {
-    auto info = std::make_shared<MusicTrackInfo> (file.getFullPathName());
-    readAudioFileTags (info->path, *info);
+    auto info = std::make_shared<MusicTrackInfo>();
+    info->path = file.getFullPathName();
+    info->tags.path = info->path;
 
-    if (info->coverArtData.isEmpty())
+    try
+    {
+        if (! MusicTrackInfoReader::readAudioFileTags (info->path, info->tags))
+            info->status = MusicTrackInfo::cannotOpen;
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("Failed to get audio file tags.");
+        info->status = MusicTrackInfo::readingFailed;
+    }
+
+    const auto& data = info->tags.coverData;
+    if (data.empty())
         return info;
 
-    info->coverImage = juce::ImageFileFormat::loadFrom (info->coverArtData.getData(), info->coverArtData.getSize());
+    info->imagesLoaded = true;
+    info->cover = juce::ImageFileFormat::loadFrom (data.data(), data.size());
 
-    if (! info->coverImage.isValid())
+    if (! info->cover.isValid())
         return info;
 
-    const auto& image = info->coverImage;
+    const auto& image = info->cover;
     const auto width = image.getWidth() * thumbnailHeight / image.getHeight();
-    info->coverThumbnail = image.rescaled (std::max (1, width), thumbnailHeight, juce::Graphics::highResamplingQuality);
+    info->thumbnail = image.rescaled (std::max (1, width), thumbnailHeight, juce::Graphics::highResamplingQuality);
 
-    const auto& thumb = info->coverThumbnail;
+    const auto& thumb = info->thumbnail;
     if (thumb.getWidth() >= 3 && thumb.getHeight() >= 3)
-        info->coverThumbnailCropped = thumb.getClippedImage ({ 1, 1, thumb.getWidth() - 2, thumb.getHeight() - 2 }).createCopy();
+        info->paletteImage = thumb.getClippedImage ({ 1, 1, thumb.getWidth() - 2, thumb.getHeight() - 2 }).createCopy();
 
-    info->coverColours = getImagePalette (info->coverThumbnailCropped);
+    info->colours = getImagePalette (info->paletteImage);
     return info;
 }
 
@@ -89,8 +105,8 @@ void SongInfoDataModel::ComputeCoverColours (const std::shared_ptr<MusicTrackInf
         return;
 
     std::vector<MedianCutQuantiser::Rgb> pixels;
-    if (info->coverThumbnailCropped.isValid())
-        pixels = CoverPalette::collectPixels (info->coverThumbnailCropped, 0x7D);
+    if (info->paletteImage.isValid())
+        pixels = CoverPalette::collectPixels (info->paletteImage, 0x7D);
 
     std::vector<juce::Colour> colours;
     for (const auto& rgb : MedianCutQuantiser::quantise (pixels, 30))

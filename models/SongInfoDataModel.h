@@ -2,7 +2,7 @@
 
 #include "audio/AudioDataModel.h"
 #include "models/ModelListenerList.h"
-#include "models/MusicTrackInfo.h"
+#include "document/MusicTrackInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

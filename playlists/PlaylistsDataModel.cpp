@@ -1,5 +1,9 @@
 #include "playlists/PlaylistsDataModel.h"
 
+PlaylistsDataModel::PlaylistsDataModel() = default;
+
+PlaylistsDataModel::~PlaylistsDataModel() = default;
+
 std::shared_ptr<MusicTrackInfo> PlaylistsDataModel::findSongInfo (const juce::String& path) const
 {
     const auto found = m_songInfoCache.find (path);

@@ -1,21 +1,23 @@
 #pragma once
 
-#include "models/MusicTrackInfo.h"
+#include "audio/AudioDataModel.h"
+#include "document/MusicTrackInfo.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <map>
 #include <memory>
 
-/** The playlists and what is known about their songs.
-
-    So far it holds the song-information cache: one shared record per audio file path (compared exactly),
-    filled by whoever reads a song's tags; the playlists themselves join it later. Message thread only.
-*/
-class PlaylistsDataModel
+/** The playlists: the active playlist, its playback options and the track information shown for
+    its songs. Default-constructed with the application; the playlist files, their panels and the
+    playback order are added by the playlists feature. Message thread only. */
+class PlaylistsDataModel : public AudioDataModel::Listener
 {
 public:
-    PlaylistsDataModel() = default;
+    PlaylistsDataModel();
+    ~PlaylistsDataModel() override;
 
-    /** The cached record of exactly this path; empty when there is none. */
+    /** The song-information cache: the record of exactly this path (compared exactly); empty when none. */
     std::shared_ptr<MusicTrackInfo> findSongInfo (const juce::String& path) const;
 
     /** Keeps the record under its path, replacing any record of that path. */

@@ -74,7 +74,11 @@ bool BarDetectorJob::detectBeats (const std::vector<float>& samples, BeatModel& 
     {
         auto activations = loaded->computeActivations (*features);
         features.reset();
-        loaded->getTracker().Process (activations, beats);
+        if (! loaded->getTracker().Process (activations, beats))
+        {
+            std::cerr << "ERROR: Beat detection failed: no beat sequence fits the activations" << std::endl;
+            return false;
+        }
         return true;
     }
     catch (const std::exception& e)

@@ -99,6 +99,13 @@ std::shared_ptr<const BeatModel::Loaded> BeatModel::load() const
     OnnxRuntime::check (ort.AddRunConfigEntry (rawRunOptions, "memory.enable_memory_arena_shrinkage", "cpu:0"));
     OnnxRuntime::check (ort.SetSessionGraphOptimizationLevel (rawOptions, ORT_ENABLE_ALL));
 
+    // One thread per run, never spinning: the analyses run side by side on the app's pool, and
+    // runtime threads that wait busily on every core were slower than one thread on a loaded
+    // machine and would compete with the audio thread.
+    OnnxRuntime::check (ort.SetIntraOpNumThreads (rawOptions, 1));
+    OnnxRuntime::check (ort.SetInterOpNumThreads (rawOptions, 1));
+    OnnxRuntime::check (ort.AddSessionConfigEntry (rawOptions, "session.intra_op.allow_spinning", "0"));
+
     result->environment = OnnxRuntime::getEnvironment();
 
     OrtSession* rawSession = nullptr;

@@ -25,9 +25,13 @@ DbnBeatTracker::DbnBeatTracker (const Settings& settings)
 {
 }
 
-void DbnBeatTracker::Process (xt::xtensor<float, 1>& activations, std::vector<double>& beats) const
+bool DbnBeatTracker::Process (xt::xtensor<float, 1>& activations, std::vector<double>& beats) const
 {
     beats.clear();
+
+    // A NaN activation says nothing about a beat: read as 0 it is cropped like quiet, and cannot
+    // poison every path.
+    std::replace_if (activations.begin(), activations.end(), [] (float a) { return std::isnan (a); }, 0.0f);
 
     int32_t first = 0, last = (int32_t) activations.size();
     if (threshold != 0.0f)
@@ -39,17 +43,23 @@ void DbnBeatTracker::Process (xt::xtensor<float, 1>& activations, std::vector<do
         first = (int32_t) (std::find_if (begin, end, reaches) - begin);
         last = (int32_t) (std::find_if (std::make_reverse_iterator (end), std::make_reverse_iterator (begin), reaches).base() - begin);
         if (! (first < last))
-            return;
+            return true;
     }
 
-    // A NaN activation says nothing about a beat; read as 0 it cannot poison every path.
+    if (first == last)
+        return true;
+
     activations = xt::eval (xt::view (activations, xt::range (first, last)));
-    std::replace_if (activations.begin(), activations.end(), [] (float a) { return std::isnan (a); }, 0.0f);
+
+    // An activation of exactly 0 or 1 rules whole classes of states out for its frame; two such
+    // frames closer than any beat interval leave no path at all, and the song would lose every beat.
+    const auto decodable = [] (float a) { return std::clamp (a, activationEpsilon, 1.0f - activationEpsilon); };
+    std::transform (activations.begin(), activations.end(), activations.begin(), decodable);
 
     const auto path = hmm.Viterbi (activations);
     const auto numFrames = (int32_t) path.size();
     if (numFrames == 0)
-        return;
+        return false;
 
     // One beat per run of beat states on the path: the frame of its strongest activation.
     const xt::xtensor<int32_t, 1> onBeatState = xt::index_view (observationModel->pointers, path);
@@ -68,4 +78,5 @@ void DbnBeatTracker::Process (xt::xtensor<float, 1>& activations, std::vector<do
         const auto peak = (int32_t) (std::max_element (runStart, runEnd) - activations.cbegin()); // earliest of equals
         beats.push_back ((double) (first + peak) / fps);
     }
+    return ! beats.empty();
 }

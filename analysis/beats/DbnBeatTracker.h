@@ -37,9 +37,12 @@ public:
     DbnBeatTracker& operator= (const DbnBeatTracker&) = delete;
 
     /** Fills `beats` with the beat times in seconds, ascending; no beats when no activation
-        reaches the threshold or the activations allow no path. `activations` is replaced by the
-        cropped part that was decoded, with NaN read as 0. */
-    void Process (xt::xtensor<float, 1>& activations, std::vector<double>& beats) const;
+        reaches the threshold. `activations` is replaced by the cropped part that was decoded, with
+        NaN read as 0 and every value held within [activationEpsilon, 1 - activationEpsilon].
+        Returns false when activations were decoded and no beat came out of them. */
+    bool Process (xt::xtensor<float, 1>& activations, std::vector<double>& beats) const;
+
+    static constexpr float activationEpsilon = 1.0e-6f;
 
     const BeatIntervalStateSpace stateSpace;
     const std::shared_ptr<const BeatTransitionModel> transitionModel;

@@ -120,9 +120,9 @@ void createTheMP3Reader (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (loadThroughTheLoader, wav, juce::String (".wav"))->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE (loadThroughTheLoader, flac, juce::String (".flac"))->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE (loadThroughTheLoader, mp3, juce::String (".mp3"))->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (loadThroughTheLoader, wav, juce::String (".wav"))->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE (loadThroughTheLoader, flac, juce::String (".flac"))->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE (loadThroughTheLoader, mp3, juce::String (".mp3"))->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE (decodeWithTheFramework, wav, juce::String (".wav"))->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (decodeWithTheFramework, flac, juce::String (".flac"))->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (decodeWithTheFramework, mp3, juce::String (".mp3"))->Unit (benchmark::kMillisecond);

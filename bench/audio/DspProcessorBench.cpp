@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -45,9 +45,12 @@ void post (DspProcessor& processor, DspCommand::Ptr command)
 }
 } // namespace
 
-// One device block through Rubber Band at the given speed (percent), pitch unchanged. The
-// counter "budget_%" is the share of the block's real time (512 samples at 44.1 kHz = 11.6 ms).
-static void BM_DspProcessorBlock (benchmark::State& state)
+namespace
+{
+/** Device blocks through Rubber Band at a speed in percent and a pitch shift in semitones. The
+    counter "budget_%" is the share of the block's real time (512 samples at 44.1 kHz = 11.6 ms)
+    that a block took, in CPU time, which a machine busy with other work disturbs less. */
+void runBlocks (benchmark::State& state, int speedPercent, int semitones)
 {
     AudioEngine engine;
     DspProcessor processor (engine);
@@ -56,7 +59,9 @@ static void BM_DspProcessorBlock (benchmark::State& state)
     DspCommand::Ptr source = new DspCommand (DspCommand::setSource);
     source->audioSource = std::make_shared<SongStandIn>();
     post (processor, source);
-    post (processor, new DspCommand (DspCommand::setParameter, DspCommand::speed, (float) state.range (0) / 100.0f));
+    post (processor, new DspCommand (DspCommand::setParameter, DspCommand::speed, (float) speedPercent / 100.0f));
+    if (semitones != 0)
+        post (processor, new DspCommand (DspCommand::setParameter, DspCommand::pitchScale, std::exp2 ((float) semitones / 12.0f)));
     post (processor, new DspCommand (DspCommand::setParameter, DspCommand::playState, 1.0f));
 
     juce::AudioBuffer<float> out (2, blockSize);
@@ -64,15 +69,29 @@ static void BM_DspProcessorBlock (benchmark::State& state)
         processor.process (out.getArrayOfWritePointers(), 2, blockSize);
     while (processor.getReturnQueue().pop() != nullptr) {}
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = std::clock();
     for (auto _ : state)
     {
         processor.process (out.getArrayOfWritePointers(), 2, blockSize);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const auto cpuSeconds = (double) (std::clock() - start) / CLOCKS_PER_SEC;
 
     const auto budget = (double) state.iterations() * blockSize / sampleRate;
-    state.counters["budget_%"] = 100.0 * elapsed.count() / budget;
+    state.counters["budget_%"] = 100.0 * cpuSeconds / budget;
+}
+} // namespace
+
+// Speed alone (percent), pitch unchanged.
+static void BM_DspProcessorBlock (benchmark::State& state)
+{
+    runBlocks (state, (int) state.range (0), 0);
 }
 BENCHMARK (BM_DspProcessorBlock)->Arg (50)->Arg (100)->Arg (150)->Unit (benchmark::kMicrosecond);
+
+// Speed (percent) and pitch (semitones) both changed.
+static void BM_DspProcessorBlockSpeedAndPitch (benchmark::State& state)
+{
+    runBlocks (state, (int) state.range (0), (int) state.range (1));
+}
+BENCHMARK (BM_DspProcessorBlockSpeedAndPitch)->Args ({ 150, 3 })->Args ({ 75, -2 })->Unit (benchmark::kMicrosecond);

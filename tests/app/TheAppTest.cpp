@@ -2,17 +2,46 @@
 
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "support/ScopedApp.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+namespace
+{
+/** How many threads of this process carry the name. */
+int countThreadsNamed (const juce::String& name)
+{
+    int count = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        juce::FileInputStream in (task.getChildFile ("comm"));
+        count += in.openedOk() && in.readNextLine().trim() == name ? 1 : 0;
+    }
+    return count;
+}
+} // namespace
 
 TEST (TheApp, IsReachableWhileItLivesAndOwnsTheJobPool)
 {
     EXPECT_EQ (TheApp::getApp(), nullptr);
+    const auto poolThreadsBefore = countThreadsNamed ("Pool");
     {
         TheApp app;
         ASSERT_EQ (TheApp::getApp(), &app);
         EXPECT_EQ (app.getJobPool().getNumJobs(), 0);
         EXPECT_TRUE (app.getJobPool().getTasks().empty());
+
+        // Built without running the loop: idle workers, a reader thread not yet started, no
+        // settings, no log and no names.
+        // Each worker names itself once it runs.
+        EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return countThreadsNamed ("Pool") - poolThreadsBefore == 3; }, 2000));
+        EXPECT_EQ (countThreadsNamed ("Pool") - poolThreadsBefore, 3);
+        EXPECT_EQ (app.m_timeSliceThread.getThreadName(), "tslice");
+        EXPECT_FALSE (app.m_timeSliceThread.isThreadRunning());
+        EXPECT_EQ (app.m_settings, nullptr);
+        EXPECT_EQ (app.m_logger, nullptr);
+        EXPECT_EQ (app.m_models.size(), 0u);
+        EXPECT_EQ (app.m_pendingSidePanelTab, 0);
     }
     EXPECT_EQ (TheApp::getApp(), nullptr);
 }
@@ -49,6 +78,67 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
     EXPECT_EQ (app.m_models.Get<AudioThumbnailDataModel> ("AudioThumbnail"), &app.m_audioThumbnailModel);
     EXPECT_EQ (app.m_audioModel.thumbnailModel, &app.m_audioThumbnailModel);
     EXPECT_EQ (app.m_audioThumbnailModel.GetTree().getType().toString(), "AudioThumbnails");
+
+    EXPECT_EQ (app.m_models.Get<LyricDataModel> ("Lyric"), &app.m_lyricModel);
+    EXPECT_EQ (app.m_lyricModel.GetTree().getType().toString(), "Lyric");
+    EXPECT_EQ (app.m_models.Get<PlaylistsDataModel> ("Playlists"), &app.m_playlistsModel);
+    EXPECT_EQ (app.m_models.Get<PitchDataModel> ("Pitch"), &app.m_pitchModel);
+    EXPECT_EQ (app.m_pitchModel.GetTree().getType().toString(), "PitchViewer");
+    EXPECT_EQ (app.m_models.Get<SongSheetDataModel> ("SongSheet"), &app.m_songSheetModel);
+
+    // Names are matched exactly: tree names, a trailing blank and another case all miss.
+    for (auto name : { "Beats", "DspData", "Tonal", "Bars ", "bars" })
+    {
+        try
+        {
+            app.m_models.Get<BeatsDataModel> (name);
+            ADD_FAILURE() << name;
+        }
+        catch (const char* text)
+        {
+            EXPECT_STREQ (text, "DataModelStore::Get: data model name was not found.") << name;
+        }
+    }
+}
+
+TEST (TheApp, SidePanelFollowsALoadOnlyWhereTheUserExpectsIt)
+{
+    using State = TheApp::SidePanelState;
+    juce::ValueTree absent (IDs::AppSettings), songOff (IDs::AppSettings), playlistOff (IDs::AppSettings);
+    songOff.setProperty (IDs::OnAudioSongLoadedShowTab, false, nullptr);
+    playlistOff.setProperty (IDs::OnPlaylistLoadedShowTab, false, nullptr);
+
+    struct Case { int kind; juce::ValueTree settings; State state; bool cover; int tab; };
+    for (const auto& c : { Case { 1, absent, { 0, false }, true, 2 },   // absent counts as true
+                           Case { 1, absent, { 0, false }, false, -1 }, // no cover: the tab stays
+                           Case { 1, songOff, { 0, false }, true, -1 },
+                           Case { 1, playlistOff, { 2, false }, true, 2 },
+                           Case { 1, absent, { 1, false }, true, -1 },  // the playlist is being looked at
+                           Case { 2, absent, { 1, false }, false, -1 },
+                           Case { 1, absent, { 0, true }, true, -1 },   // panel slid in
+                           Case { 2, absent, { 0, true }, false, -1 },
+                           Case { 2, absent, { 2, false }, false, 1 },
+                           Case { 2, playlistOff, { 0, false }, false, -1 },
+                           Case { 0, absent, { 0, false }, true, -1 } })
+        EXPECT_EQ (TheApp::chooseSidePanelTab (c.kind, c.settings, c.state, c.cover), c.tab)
+            << c.kind << " tab " << c.state.currentTab << " hidden " << c.state.inHiddenSlidingPanel << " cover " << c.cover;
+}
+
+TEST (TheApp, SongInfoSwitchesTheSidePanelOnceAndOnlyWhenTheSongFileIsKnown)
+{
+    ScopedApp scoped;
+    auto& app = *scoped.app;
+
+    app.songInfoChanged ("/songs/a.song", true);
+    EXPECT_EQ (app.m_pendingSidePanelTab, 0);
+
+    app.m_pendingSidePanelTab = 1;
+    app.songInfoChanged ("", true);
+    app.songInfoChanged ("/songs/", true);
+    EXPECT_EQ (app.m_pendingSidePanelTab, 1);
+
+    app.songInfoChanged ("/songs/a.song", true);
+    EXPECT_EQ (app.m_pendingSidePanelTab, 0);
 }
 
 TEST (TheApp, TheChordsModelFollowsTheRegisteredSoundSettingsAndLeavesThemSafely)

@@ -349,6 +349,11 @@ TEST_F (AudioDataModelTest, MonoCopyOfAStemMixLeavesPlaybackAlone)
     mixer->prepareToPlay (512, 44100.0);
     mixer->setNextReadPosition (12345);
 
+    // The analyses hear every stem, whatever the user has muted or turned down for practice.
+    for (int track = 1; track < mixer->getNumTracks(); ++track)
+        mixer->setTrackMute (track, true);
+    mixer->setTrackGain (0, 0.0f);
+
     // Asked for by a job on another thread, as the beat and section jobs do.
     std::shared_ptr<const std::vector<double>> copy;
     std::thread job ([&] { copy = model().GetMonoAudio11k(); });
@@ -363,7 +368,7 @@ TEST_F (AudioDataModelTest, MonoCopyOfAStemMixLeavesPlaybackAlone)
     juce::AudioBuffer<float> out (2, 512);
     mixer->getNextAudioBlock (juce::AudioSourceChannelInfo (out));
     EXPECT_EQ (mixer->getNextReadPosition(), 12345 + 512);
-    EXPECT_GT (out.getMagnitude (0, 0, 512), 0.1f);
+    EXPECT_EQ (out.getMagnitude (0, 0, 512), 0.0f) << "while playback keeps the user's mix";
 }
 
 TEST_F (AudioDataModelTest, MonoCopyReadsOnlyLoadedSamplesAndKeepsOnlyACompleteOne)

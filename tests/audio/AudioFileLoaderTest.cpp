@@ -6,10 +6,15 @@
 #include "audio/LoadAudioJob.h"
 #include "audio/MP3ReaderFast.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <limits>
 #include <thread>
 
 namespace
@@ -279,18 +284,23 @@ TEST_F (AudioFileLoaderTest, UnbelievableHeadersGiveReaderFailedInsteadOfAHugeBu
 
 TEST_F (AudioFileLoaderTest, LongFilesAreReadThroughACompleteMemoryMap)
 {
-    // 10,000 channel-seconds in 20 kB: one sample per second.
-    const auto file = audiotest::writeWavHeader (folder().getChildFile ("slow.wav"), 1, 1, 16, 20000, 20000);
-    const auto reader = AudioFileLoader::CreateReaderFor (file, 44100.0);
+    // 10,000 channel-seconds at 8 kHz, 8 bits: 80 MB of header-announced samples, stored sparsely.
+    const auto makeWav = [this] (const char* name, juce::uint32 samples)
+    {
+        const auto file = audiotest::writeWavHeader (folder().getChildFile (name), 1, 8000, 8, samples, 0);
+        std::filesystem::resize_file (file.getFullPathName().toStdString(), 44 + (std::uintmax_t) samples);
+        return file;
+    };
+
+    const auto reader = AudioFileLoader::CreateReaderFor (makeWav ("long.wav", 80000000), 8000.0);
     ASSERT_NE (reader, nullptr);
 
     auto* mapped = dynamic_cast<juce::MemoryMappedAudioFormatReader*> (reader.get());
     ASSERT_NE (mapped, nullptr);
-    EXPECT_EQ (mapped->getMappedSection(), juce::Range<juce::int64> (0, 10000));
+    EXPECT_EQ (mapped->getMappedSection(), juce::Range<juce::int64> (0, 80000000));
 
     // Just under the limit the stream reader stays.
-    const auto shorter = audiotest::writeWavHeader (folder().getChildFile ("short.wav"), 1, 1, 16, 19200, 19200);
-    const auto streamReader = AudioFileLoader::CreateReaderFor (shorter, 44100.0);
+    const auto streamReader = AudioFileLoader::CreateReaderFor (makeWav ("short.wav", 76800000), 8000.0);
     ASSERT_NE (streamReader, nullptr);
     EXPECT_EQ (dynamic_cast<juce::MemoryMappedAudioFormatReader*> (streamReader.get()), nullptr);
 }
@@ -312,22 +322,22 @@ struct UnmappableFormat : juce::AudioFormat
 
     UnmappableFormat() : juce::AudioFormat ("Unmappable file", ".unmappable") {}
 
-    juce::Array<int> getPossibleSampleRates() override { return { 1 }; }
+    juce::Array<int> getPossibleSampleRates() override { return { 8000 }; }
     juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
     bool canDoStereo() override { return false; }
     bool canDoMono() override { return true; }
 
-    // One sample per second for 10,000 seconds: long enough to be mapped.
+    // 10,000 seconds at 8 kHz: long enough to be mapped.
     juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool) override
     {
         delete stream;
-        return new audiotest::SyntheticReader (1.0, 1, 10000);
+        return new audiotest::SyntheticReader (8000.0, 1, 80000000);
     }
 
     juce::MemoryMappedAudioFormatReader* createMemoryMappedReader (const juce::File& file) override
     {
         ++mapsMade;
-        return new FailingMap (file, audiotest::SyntheticReader (1.0, 1, 10000));
+        return new FailingMap (file, audiotest::SyntheticReader (8000.0, 1, 80000000));
     }
 
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
@@ -345,7 +355,7 @@ TEST_F (AudioFileLoaderTest, ALongFileThatCannotBeMappedKeepsItsStreamReader)
     const auto file = folder().getChildFile ("long.unmappable");
     file.replaceWithText ("samples");
 
-    const auto reader = AudioFileLoader::CreateReaderFor (file, 44100.0);
+    const auto reader = AudioFileLoader::CreateReaderFor (file, 8000.0);
     EXPECT_EQ (format->mapsMade, 1);
     EXPECT_NE (dynamic_cast<audiotest::SyntheticReader*> (reader.get()), nullptr);
 }
@@ -385,4 +395,204 @@ TEST_F (AudioFileLoaderTest, MonoMP3At48kHzLoadsAsOneConvertedChannel)
     ASSERT_EQ (audio.getNumChannels(), 1);
     for (int i = 2000; i < 86000; ++i)
         ASSERT_NEAR (audio.getSample (0, i), toneSample (0, i, 44100.0), 0.05) << i;
+}
+
+//==============================================================================
+// Damaged and hostile files, as a user's disk may hold them.
+
+namespace
+{
+/** The file's bytes with some replaced by pseudo-random ones (the same for every run). */
+juce::File writeWithGarbage (const juce::File& from, const juce::File& to, size_t at, size_t count)
+{
+    juce::MemoryBlock data;
+    from.loadFileAsData (data);
+    juce::Random random (26);
+    juce::MemoryOutputStream out;
+    out.write (data.getData(), juce::jmin (at, data.getSize()));
+    for (size_t i = 0; i < count; ++i)
+        out.writeByte ((char) random.nextInt (256));
+    if (at < data.getSize())
+        out.write (static_cast<const char*> (data.getData()) + at, data.getSize() - at);
+    to.replaceWithData (out.getData(), out.getDataSize());
+    return to;
+}
+
+juce::Range<float> peakRange (const juce::AudioBuffer<float>& audio, int numSamples)
+{
+    juce::Range<float> range;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        range = range.getUnionWith (juce::FloatVectorOperations::findMinAndMax (audio.getReadPointer (ch), numSamples));
+    return range;
+}
+} // namespace
+
+TEST_F (AudioFileLoaderTest, DamagedAndHostileFilesAreRefusedQuicklyWithAReason)
+{
+    const auto dir = folder();
+    juce::MemoryBlock noise;
+    noise.setSize (90000);
+    juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
+    const auto randomMp3 = dir.getChildFile ("random.mp3");
+    randomMp3.replaceWithData (noise.getData(), noise.getSize());
+    const auto folderMp3 = dir.getChildFile ("folder.mp3");
+    folderMp3.createDirectory();
+    const auto pipe = dir.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case { juce::File file; Status expected; const char* reason; };
+    for (auto c : { Case { audiotest::writeWavHeader (dir.getChildFile ("1Hz.wav"), 1, 1, 16, 20, 20),
+                           AudioFileLoader::ReaderFailed, "8,000 to 768,000 Hz" },
+                    Case { audiotest::writeWavHeader (dir.getChildFile ("7999Hz.wav"), 1, 7999, 16, 20, 20),
+                           AudioFileLoader::ReaderFailed, "8,000 to 768,000 Hz" },
+                    Case { audiotest::writeWavHeader (dir.getChildFile ("3.9MHz.wav"), 256, 3900000, 8, 2048, 2048),
+                           AudioFileLoader::ReaderFailed, "Hz" },
+                    Case { audiotest::writeWavHeader (dir.getChildFile ("41ch.wav"), 41, 44100, 8, 41 * 100, 41 * 100),
+                           AudioFileLoader::ReaderFailed, "1 to 40 can be loaded" },
+                    Case { randomMp3, AudioFileLoader::ReaderFailed, "no run of valid MPEG audio frames" },
+                    Case { pipe, AudioFileLoader::ReaderFailed, "not a regular, readable file" },
+                    Case { folderMp3, AudioFileLoader::FileMissing, "" } })
+    {
+        testsupport::LogCapture log;
+        reports = std::make_shared<Reports>();
+        EXPECT_EQ (load (c.file, 4), nullptr) << c.file.getFileName();
+
+        const auto& r = waitForEnd();
+        EXPECT_EQ (r.statuses(), std::vector<int> { (int) c.expected }) << c.file.getFileName();
+        EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains (c.reason)) << c.file.getFileName() << ": "
+                                                                               << log.getLines().joinIntoString ("\n");
+    }
+
+    // The stem loader's way in meets the same checks: a folder never reaches a decoder.
+    EXPECT_EQ (AudioFileLoader::CreateReaderFor (folderMp3, 44100.0), nullptr);
+}
+
+TEST_F (AudioFileLoaderTest, ExtremeButRealRatesLoadWithBoundedProgress)
+{
+    // 2 s at the lowest and the highest accepted rate, with the most channels at the highest.
+    struct Case { int rate, channels; };
+    for (auto c : { Case { 8000, 1 }, Case { 768000, 40 } })
+    {
+        const auto file = audiotest::writeToneWav (folder().getChildFile (juce::String (c.rate) + ".wav"), 2 * c.rate,
+                                                   c.rate, c.channels, 16);
+        reports = std::make_shared<Reports>();
+        ASSERT_NE (load (file), nullptr) << c.rate;
+
+        const auto& r = waitForEnd();
+        ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished) << c.rate;
+        EXPECT_EQ (r.list.back().count, 88200) << c.rate;
+        // Each report stands for at least 32768 samples of the song, whatever the file's rate.
+        EXPECT_LE (r.list.size(), 2u + 88200u / 32768u + 1u) << c.rate;
+        EXPECT_NEAR (r.list.back().buffer->audio.getSample (0, 44100), toneSample (0, 44100, 44100.0), 0.02) << c.rate;
+    }
+}
+
+TEST_F (AudioFileLoaderTest, ContentDecidesTheFormatAndDecodedSoundStaysInRange)
+{
+    const auto dir = folder();
+    const auto wav = audiotest::writeToneWav (dir.getChildFile ("tone.wav"), 44100, 44100.0, 2);
+    const auto wavNamedMp3 = dir.getChildFile ("wav.mp3");
+    ASSERT_TRUE (wav.copyFileTo (wavNamedMp3));
+
+    load (wavNamedMp3);
+    const auto& asWav = waitForEnd();
+    ASSERT_EQ (asWav.list.back().status, AudioFileLoader::Finished);
+    EXPECT_EQ (asWav.list.back().count, 44100);
+    EXPECT_EQ (asWav.list.back().buffer->audio.getSample (1, 1000), toneSample (1, 1000, 44100.0));
+
+    // 50 kB of garbage in the middle of a song: skipped, never decoded into a loud burst.
+    const auto mp3 = audiotest::writeToneMp3 (dir.getChildFile ("tone.mp3"), 4.0, 44100.0, 2);
+    const auto damaged = writeWithGarbage (mp3, dir.getChildFile ("damaged.mp3"), (size_t) mp3.getSize() / 2, 50000);
+
+    reports = std::make_shared<Reports>();
+    load (damaged);
+    const auto& r = waitForEnd();
+    ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished);
+    const auto count = r.list.back().count;
+    // Frame headers found by chance in the damage may count towards the length; they end the song as
+    // silence, never as sound.
+    EXPECT_LE (count, 4 * 44100 + 8 * 1152);
+    EXPECT_GE (count, 4 * 44100 - 4 * 1152);
+
+    const auto range = peakRange (r.list.back().buffer->audio, count);
+    EXPECT_GE (range.getStart(), -0.5f);
+    EXPECT_LE (range.getEnd(), 0.5f);
+}
+
+TEST_F (AudioFileLoaderTest, AFileCutShortIsNeverLoadedWithSilenceForItsTail)
+{
+    const auto dir = folder();
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    MP3ReaderFast::Format mp3;
+
+    // Formats that announce their sample count fail; the others load the part that is there.
+    struct Case { juce::AudioFormat* format; const char* extension; bool announcesLength; };
+    for (auto c : { Case { &flac, ".flac", true }, Case { &wav, ".wav", true }, Case { &aiff, ".aiff", true },
+                    Case { &ogg, ".ogg", false }, Case { &mp3, ".mp3", false } })
+    {
+        const auto name = dir.getChildFile (juce::String ("whole") + c.extension);
+        const auto whole = c.format == &mp3 ? audiotest::writeToneMp3 (name, 5.0, 44100.0, 2)
+                                            : audiotest::writeToneAs (*c.format, name, 5 * 44100, 44100.0, 2);
+        reports = std::make_shared<Reports>();
+        load (whole);
+        EXPECT_EQ (waitForEnd().list.back().status, AudioFileLoader::Finished) << c.extension;
+
+        testsupport::LogCapture log;
+        const auto cut = audiotest::writeCutCopy (whole, dir.getChildFile (juce::String ("cut") + c.extension),
+                                                  whole.getSize() * 3 / 5);
+        reports = std::make_shared<Reports>();
+        load (cut);
+        const auto& r = waitForEnd();
+
+        if (c.announcesLength)
+        {
+            EXPECT_EQ (r.list.back().status, AudioFileLoader::ReaderFailed) << c.extension;
+            EXPECT_EQ (r.list.back().buffer, nullptr) << c.extension;
+            EXPECT_FALSE (log.getLines().isEmpty()) << c.extension;
+        }
+        else
+        {
+            ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished) << c.extension;
+            EXPECT_GT (r.list.back().count, 44100) << c.extension;
+            EXPECT_LT (r.list.back().count, 4 * 44100) << c.extension;
+            const auto& audio = r.list.back().buffer->audio;
+            EXPECT_GT (audio.getMagnitude (r.list.back().count - 2000, 1000), 0.1f) << c.extension;
+        }
+    }
+}
+
+TEST_F (AudioFileLoaderTest, ASongLargerThanTheAvailableMemoryIsRefused)
+{
+    const auto available = AudioFileLoader::availableMemoryBytes();
+    const auto total = (juce::int64) juce::SystemStats::getMemorySizeInMegabytes() * 1024 * 1024;
+    EXPECT_GT (available, 0);
+    EXPECT_LE (available, total);
+
+    // Twice what is free, in 40 channels so that the count stays within a buffer's reach.
+    const auto length = 2 * available / (40 * (juce::int64) sizeof (float));
+    if (length > std::numeric_limits<int>::max())
+        GTEST_SKIP() << "too much memory free to make such a song";
+
+    testsupport::LogCapture log;
+    std::unique_ptr<juce::AudioFormatReader> reader = std::make_unique<audiotest::SyntheticReader> (44100.0, 40, length);
+    EXPECT_EQ (AudioFileLoader::readAudioFile (reader, recorder(), 44100.0, 9, "Load Audio"), nullptr);
+    EXPECT_EQ (waitForEnd().statuses(), std::vector<int> { 4 });
+    EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("available")) << log.getLines().joinIntoString ("\n");
+}
+
+TEST_F (AudioFileLoaderTest, RunningOutOfMemoryInTheJobIsAFailedLoad)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators abort instead of failing";
+#else
+    // Straight to the job, past the loader's checks: 2^31 samples in 40 channels is 343 GB.
+    auto job = std::make_unique<LoadAudioJob> ("Load Audio", std::make_unique<audiotest::SyntheticReader> (
+                                                                 44100.0, 40, std::numeric_limits<int>::max()),
+                                               recorder(), 44100.0, 3);
+    app.getJobPool().AddJob (std::move (job));
+    EXPECT_EQ (waitForEnd().statuses(), std::vector<int> { 4 });
+#endif
 }

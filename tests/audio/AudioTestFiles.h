@@ -51,6 +51,32 @@ inline juce::File writeToneWav (const juce::File& file, int numSamples, double s
     return file;
 }
 
+/** A file of the test signal in the format given (16 bits where the format takes bits). */
+inline juce::File writeToneAs (juce::AudioFormat& format, const juce::File& file, int numSamples, double sampleRate,
+                               int channels)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, toneSample (ch, i, sampleRate));
+
+    file.deleteFile();
+    const auto bits = format.getPossibleBitDepths().isEmpty() ? 16 : format.getPossibleBitDepths()[0];
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+        new juce::FileOutputStream (file), sampleRate, (unsigned) channels, juce::jmax (16, bits), {}, 5));
+    writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+    return file;
+}
+
+/** A copy of the file holding only its first bytes. */
+inline juce::File writeCutCopy (const juce::File& file, const juce::File& copy, juce::int64 bytes)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    copy.replaceWithData (data.getData(), (size_t) juce::jmin ((juce::int64) data.getSize(), bytes));
+    return copy;
+}
+
 /** An MP3 of the test signal, encoded by lame from a 16-bit WAV; an invalid file when lame fails. */
 inline juce::File writeToneMp3 (const juce::File& file, double seconds, double sampleRate, int channels)
 {

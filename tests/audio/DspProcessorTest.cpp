@@ -376,6 +376,19 @@ TEST (DspProcessor, SpeedMovesThroughTheSongFasterAndPitchRaisesTheTone)
     }
 }
 
+TEST (DspProcessor, SpeedIsHeldWithinWhatTheControlsOffer)
+{
+    struct Case { float speed; int samplesPerBlock; };
+    for (auto c : { Case { 100.0f, 2 * blockSize }, Case { 1000.0f, 2 * blockSize }, Case { 0.001f, 51 } })
+    {
+        Rig rig;
+        rig.play();
+        rig.set (DspCommand::speed, c.speed);
+        rig.renderChannel (10);
+        EXPECT_EQ (rig.songPosition(), 10 * c.samplesPerBlock) << c.speed;
+    }
+}
+
 TEST (DspProcessor, UnusableSpeedPitchAndTimesNeitherHangNorCrash)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();

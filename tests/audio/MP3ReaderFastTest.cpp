@@ -215,9 +215,12 @@ TEST_F (MP3ReaderFastTest, ADamagedStretchIsSkippedAndTheRestKept)
     bool deleted = false;
     const auto reader = MP3ReaderFast::create (new WatchedStream (data, deleted), true);
     ASSERT_NE (reader, nullptr);
-    EXPECT_GT (reader->lengthInSamples, 132300 - 10000); // only the damaged frames are lost
+    // Only the damaged frames are lost, and the two that must follow before the stream is believed again.
+    EXPECT_GT (reader->lengthInSamples, 132300 - 10 * 1152);
 
+    // The length comes from the frame headers, so the skipped frames end the file as silence; the
+    // song's own end comes just before them.
     const auto length = (int) reader->lengthInSamples;
     const auto audio = readAll (*reader, 2, length, 32768);
-    EXPECT_GT (audio.getMagnitude (1, length - 1000, 1000), 0.2f);
+    EXPECT_GT (audio.getMagnitude (1, length - 1000 - 10 * 1152, 1000), 0.2f);
 }

@@ -1,6 +1,7 @@
 #include "audio/SpeexResamplingSource.h"
 
 #include "audio/AudioTestFiles.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,9 @@ struct ToneSource : juce::AudioSource
     juce::int64 position = 0;
 };
 
-/** Pulls `total` samples from a fresh 48 kHz to 44.1 kHz converter in blocks of the given sizes, in turn. */
-juce::AudioBuffer<float> convert (int total, std::vector<int> blocks, int requestChannels = 2)
+/** Pulls `total` samples from a fresh 48 kHz to 44.1 kHz converter in blocks of the given sizes, in turn,
+    prepared for the first size; counts the allocations the pulls make. */
+juce::AudioBuffer<float> convert (int total, std::vector<int> blocks, int requestChannels = 2, long* allocations = nullptr)
 {
     SpeexResamplingSource source (new ToneSource (48000.0, 2), true, 2, 48000.0, 44100.0);
     source.prepareToPlay (blocks.front(), 44100.0);
@@ -37,7 +39,10 @@ juce::AudioBuffer<float> convert (int total, std::vector<int> blocks, int reques
     for (int done = 0, k = 0; done < total; ++k)
     {
         const auto n = std::min (blocks[(size_t) k % blocks.size()], total - done);
+        AllocationCounter counter;
         source.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, done, n));
+        if (allocations != nullptr)
+            *allocations += counter.getCount();
         done += n;
     }
     source.releaseResources();
@@ -60,6 +65,25 @@ TEST (SpeexResamplingSource, ConvertsWithoutDelayWhateverTheBlockSizes)
                 ASSERT_NEAR (steady.getSample (ch, i), audiotest::toneSample (ch, i, 44100.0), 2.0e-3) << ch << ", " << i;
             }
         }
+}
+
+TEST (SpeexResamplingSource, ABlockLongerThanPreparedForIsMadeWithoutAllocating)
+{
+    for (int requestChannels : { 2, 1 })
+    {
+        long allocations = 0;
+        const auto steady = convert (20000, { 512 }, requestChannels);
+        const auto longer = convert (20000, { 256, 4096, 9000 }, requestChannels, &allocations);
+
+        for (int ch = 0; ch < requestChannels; ++ch)
+            for (int i = 0; i < 20000; ++i)
+                ASSERT_EQ (longer.getSample (ch, i), steady.getSample (ch, i)) << requestChannels << ": " << ch << ", " << i;
+
+        if (AllocationCounter::isAvailable())
+        {
+            EXPECT_EQ (allocations, 0) << requestChannels;
+        }
+    }
 }
 
 TEST (SpeexResamplingSource, ARequestWithFewerChannelsGetsTheFirstOnes)

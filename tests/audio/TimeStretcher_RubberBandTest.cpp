@@ -1,6 +1,7 @@
 #include "audio/TimeStretcher_RubberBand.h"
 
 #include <gtest/gtest.h>
+#include <rubberband/RubberBandStretcher.h>
 
 #include <cmath>
 #include <vector>
@@ -61,6 +62,52 @@ TEST (TimeStretcher_RubberBand, DoublesTheLengthAtHalfSpeed)
     }
     // Output lags by the stretcher's latency, so compare the growth rather than the totals.
     EXPECT_NEAR ((double) produced / fed, 2.0, 0.1);
+}
+
+TEST (TimeStretcher_RubberBand, SoundsExactlyLikeTheEngineThatAlwaysKeepsFormants)
+{
+    // Formant keeping is off while the pitch is 1: not one sample may change for it, before, while
+    // and after the pitch is moved.
+    using RubberBand::RubberBandStretcher;
+    RubberBandStretcher reference (44100, 2, RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionFormantPreserved
+                                                 | RubberBandStretcher::OptionPitchHighQuality | RubberBandStretcher::OptionChannelsTogether
+                                                 | RubberBandStretcher::OptionEngineFiner);
+    reference.setMaxProcessSize (4 * 512);
+    reference.setTimeRatio (1.0f / 1.5f); // as the stretcher computes it
+    TimeStretcher_RubberBand stretcher;
+    stretcher.prepare (spec);
+    stretcher.setSpeed (1.5f);
+
+    std::vector<float> left (768), right (768), ours (2 * 768), theirs (2 * 768);
+    float* oursOut[] = { ours.data(), ours.data() + 768 };
+    float* theirsOut[] = { theirs.data(), theirs.data() + 768 };
+    const float* in[] = { left.data(), right.data() };
+    int position = 0;
+
+    for (const auto pitch : { 1.0f, 1.189f, 1.0f })
+    {
+        stretcher.setPitchScale (pitch);
+        reference.setPitchScale (pitch);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            for (size_t i = 0; i < left.size(); ++i, ++position)
+            {
+                left[i] = 0.3f * std::sin (0.0314f * (float) position) + 0.1f * std::sin (0.2f * (float) position);
+                right[i] = 0.8f * left[i];
+            }
+            stretcher.process (in, 768);
+            reference.process (in, 768, false);
+
+            ASSERT_EQ (stretcher.available(), reference.available());
+            const auto ready = juce::jmin (768, stretcher.available());
+            stretcher.retrieve (oursOut, ready);
+            reference.retrieve (theirsOut, (size_t) ready);
+            for (int i = 0; i < ready; ++i)
+                ASSERT_TRUE (oursOut[0][i] == theirsOut[0][i] && oursOut[1][i] == theirsOut[1][i])
+                    << "pitch " << pitch << ", block " << block << ", sample " << i;
+        }
+    }
 }
 
 TEST (TimeStretcher_RubberBand, ContextFormIsQuietUntilPreparedAndWhenBypassed)

@@ -21,6 +21,16 @@ const juce::StringArray tableOrder { "Sections", "Tonal", "Markers", "Lyric", "C
                                      "Transport", "Metronome", "Keyboard", "Stems", "Trainers", "KeyTrainer", "Workspace",
                                      "PitchViewer", "Analyzers" };
 
+/** An analysis run that has started: its first job waits on the pool, and the run stays in progress
+    until the test lets the message loop deliver that job's result. */
+std::unique_ptr<AlgoController> runningController (SongDocument& document)
+{
+    auto controller = std::make_unique<AlgoController> (&document, &document.m_undoManager, false);
+    controller->Start();
+    EXPECT_TRUE (controller->isRunning());
+    return controller;
+}
+
 /** A document of the application's models, bound to an empty song and unchanged. */
 class Document : public ::testing::Test
 {
@@ -110,9 +120,7 @@ TEST_F (Document, ModelCallbacksUpdateTheAnalysisFlags)
     document->keyChanged ("C", 0, "C");
     EXPECT_TRUE ((bool) document->computeKey.get()); // no analysis runs
 
-    auto controller = std::make_unique<AlgoController>();
-    controller->setRunning (true);
-    document->beginAutomaticAnalysis (std::move (controller));
+    document->beginAutomaticAnalysis (runningController (*document));
     document->keyChanged ("C", 0, "C");
     EXPECT_FALSE ((bool) document->computeKey.get());
 
@@ -221,9 +229,7 @@ TEST_F (Document, TheClosingQuestionCancelsSavesOrReportsAFailedSave)
 
 TEST_F (Document, ClosingDuringTheAutomaticRunAsksOnlyWhenTheUserChangedSomething)
 {
-    auto controller = std::make_unique<AlgoController>();
-    controller->setRunning (true);
-    document->beginAutomaticAnalysis (std::move (controller));
+    document->beginAutomaticAnalysis (runningController (*document));
 
     document->applyAnalysisResult ([this] { document->m_beats.setProperty (IDs::Bpm, 120.0, nullptr); });
     EXPECT_TRUE (document->hasChangedSinceSaved());
@@ -246,7 +252,7 @@ TEST_F (Document, MetadataOnlyWhereEmptyKeepsAFileNamedSongButUpdatesTheRecord)
     EXPECT_EQ (document->songName.get().toString(), "");
     EXPECT_EQ (document->getSongName(), "From File");
     EXPECT_EQ (document->albumNameMeta.get().toString(), "An Album");
-    EXPECT_EQ (app.app->m_songInfoModel.m_trackInfo->title, "Looked Up");
+    EXPECT_EQ (app.app->m_songInfoModel.m_trackInfo->tags.title, "Looked Up");
 
     document->updateSongMetadata ("Typed", "", "", false);
     EXPECT_EQ (document->songName.get().toString(), "Typed");

@@ -48,3 +48,17 @@ TEST (AudioThumbnailDataModel, OnlyANewPointerOrAFirstAssignmentIsAnnounced)
     model.removeListener (&late);
     model.removeListener (&heard);
 }
+
+TEST (AudioThumbnailDataModel, ReadsTheLargeDisplayOnlyUnderItsStoredSpelling)
+{
+    auto display = std::make_shared<WaveformDisplay> (1024, 5000, 44100, 2, false);
+    const juce::var stored (new ReferenceCountingAdapter<std::shared_ptr<WaveformDisplay>> (display));
+
+    juce::ValueTree misspelt (IDs::AudioThumbnails);
+    misspelt.setProperty ("largeThumbnail", stored, nullptr);
+    EXPECT_EQ (AudioThumbnailDataModel (misspelt).m_largeThumbnail.get(), nullptr);
+
+    juce::ValueTree correct (IDs::AudioThumbnails);
+    correct.setProperty ("largeThumnail", stored, nullptr);
+    EXPECT_EQ (AudioThumbnailDataModel (correct).m_largeThumbnail.get(), display);
+}

@@ -1,4 +1,5 @@
 #include "models/BeatGridFixture.h"
+#include "support/LogCapture.h"
 
 #include <functional>
 
@@ -63,6 +64,23 @@ TEST_F (Edits, TempoIsKeptBetweenThirtyAndTwoHundredFifty)
         EXPECT_GT (lines.back(), 19.0f);
         EXPECT_LE (lines[lines.size() - 2], 19.0f) << "one line past the end";
     }
+}
+
+TEST_F (Edits, WholeSongTempoIsBoundedAndRefusesAnAbsurdSongLength)
+{
+    useBars ({ 0, 2, 4, 6 }, 7.0, { marker (0.0, "1/16", 0) });
+    beats.SetAudioLength (20000.0);
+    beats.SetBpm (nullptr, 0, 3, false, 250.0f);
+    EXPECT_GT (times().size(), 1000u);
+    EXPECT_LE (times().size(), 100001u) << "at most as many bars as the list extension adds";
+
+    useBars ({ 0, 2, 4, 6 }, 7.0);
+    beats.SetAudioLength (1.0e6);
+    const auto before = state();
+    testsupport::LogCapture log;
+    beats.SetBpm (nullptr, 0, 3, false, 120.0f);
+    EXPECT_EQ (state(), before);
+    EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("stored length"));
 }
 
 TEST_F (Edits, TempoRangeGetsAClosingLineOnlyWhenItIsNotCloseToTheLast)

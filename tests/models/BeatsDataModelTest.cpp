@@ -263,7 +263,8 @@ TEST_F (BeatsModel, EmptyListAnswersEveryQuery)
 {
     EXPECT_EQ (beats.Snap (static_cast<int> (SnappingValue::Bar), 3.3, 0), 3.3f);
     EXPECT_EQ (beats.Snap (static_cast<int> (SnappingValue::BarIfClose), 3.3, 0), 3.3f);
-    EXPECT_EQ (beats.Snap (static_cast<int> (SnappingValue::Beat), 3.3, 0), 0.0f);
+    EXPECT_EQ (beats.Snap (static_cast<int> (SnappingValue::Beat), 3.3, 0), 3.3f);
+    EXPECT_EQ (beats.Snap (static_cast<int> (SnappingValue::Auto), 3.3, 0), 3.3f);
 
     int bar = -1, beat = -1;
     float bpm = -1;

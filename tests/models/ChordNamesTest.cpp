@@ -31,7 +31,7 @@ TEST (ChordNames, ChordRootPitchClassReadsAnOptionalOctaveAndStaysInTheMidiRange
                            Case { "C4x", -1 }, Case { "C4", 60 },  Case { "A4", 69 },   Case { "C-1", 0 },
                            Case { "C-2", -1 }, Case { "Cb-1", 11 }, Case { "", -1 },    Case { "H4", -1 },
                            Case { "C+4", -1 }, Case { "C-", -1 },  Case { "C99999999999999999999", -1 },
-                           Case { "N3", -1 } })
+                           Case { "N3", -1 }, Case { "C4611686018427387908", -1 } })
         EXPECT_EQ (chordRootPitchClass (c.text), c.expected) << c.text;
 }
 

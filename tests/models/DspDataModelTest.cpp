@@ -95,7 +95,11 @@ TEST (DspDataModel, SetTuningFoldsTheCentsOnceAndWritesTheFactor)
 
     for (auto c : { Case { { 0, 0, 70 }, { 0, 1, -30 }, 70 }, Case { { 0, 0, 170 }, { 0, 1, 70 }, 170 },
                     Case { { 0, 0, -70 }, { 0, -1, 30 }, -70 }, Case { { 1, 2, 0 }, { 1, 2, 0 }, 1400 },
-                    Case { { 0, -3, 50 }, { 0, -3, 50 }, -250 } })
+                    Case { { 0, -3, 50 }, { 0, -3, 50 }, -250 },
+                    // Past four octaves in total the parts are cut back with the factor.
+                    Case { { 1, 48, 0 }, { 1, 36, 0 }, 4800 }, Case { { 4, 1, -30 }, { 4, 0, 0 }, 4800 },
+                    Case { { 0, 48, 50 }, { 0, 48, 0 }, 4800 }, Case { { -4, -48, 0 }, { -4, 0, 0 }, -4800 },
+                    Case { { 9, 0, 0 }, { 4, 0, 0 }, 4800 } })
     {
         DspDataModel model;
         model.SetTuning (c.in.octaves, c.in.semitones, c.in.cents);
@@ -175,5 +179,19 @@ TEST (DspDataModel, AbsurdTuningPartsStillGiveAUsableFactor)
             EXPECT_GE (factor, 1.0f / 16.0f) << property.toString() << " " << value;
             EXPECT_LE (factor, 16.0f) << property.toString() << " " << value;
         }
+    }
+}
+
+TEST (DspDataModel, SpeedIsHeldWithinWhatTheControlsOffer)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { float speed, stored; };
+
+    for (auto c : { Case { 100.0f, 2.0f }, Case { 0.01f, 0.1f }, Case { -3.0f, 0.1f }, Case { nan, 1.0f }, Case { 0.75f, 0.75f } })
+    {
+        DspDataModel model;
+        model.GetTree().setProperty (IDs::speed, c.speed, nullptr);
+        EXPECT_EQ (model.speed.get(), c.stored) << c.speed;
+        EXPECT_EQ (static_cast<float> (model.GetTree()[IDs::speed]), c.stored) << c.speed;
     }
 }

@@ -1,6 +1,6 @@
 #include "models/SongInfoDataModel.h"
 
-#include "models/CoverPalette.h"
+#include "models/ImagePalette.h"
 #include "support/ScopedApp.h"
 #include "support/TestSupport.h"
 
@@ -77,10 +77,10 @@ TEST_F (SongInfo, ANewAudioFileBringsItsTagsCoverAndThumbnails)
     model.onAudioFilenameChanged (file.getFullPathName());
 
     ASSERT_NE (model.m_trackInfo, nullptr);
-    EXPECT_EQ (model.m_trackInfo->title, "Tagged Title");
-    EXPECT_EQ (model.m_trackInfo->coverThumbnail.getBounds(), juce::Rectangle<int> (0, 0, 204, 102));
-    EXPECT_EQ (model.m_trackInfo->coverThumbnailCropped.getBounds(), juce::Rectangle<int> (0, 0, 202, 100));
-    EXPECT_EQ (model.m_trackInfo->coverColours.backgroundColour, juce::Colours::red);
+    EXPECT_EQ (model.m_trackInfo->tags.title, "Tagged Title");
+    EXPECT_EQ (model.m_trackInfo->thumbnail.getBounds(), juce::Rectangle<int> (0, 0, 204, 102));
+    EXPECT_EQ (model.m_trackInfo->paletteImage.getBounds(), juce::Rectangle<int> (0, 0, 202, 100));
+    EXPECT_EQ (model.m_trackInfo->colours[0], juce::Colours::red);
     EXPECT_EQ (app.app->m_lookAndFeel.m_coverColours.size(), 1u); // red, lightened as a dark colour
     EXPECT_EQ (listener.count, 1);
 }
@@ -118,9 +118,10 @@ TEST_F (SongInfo, ThePlaylistsCacheIsSharedExceptForPlaylistFiles)
 
     for (const auto& f : { wav, playlist })
     {
-        auto cached = std::make_shared<MusicTrackInfo> (f.getFullPathName());
+        auto cached = std::make_shared<MusicTrackInfo>();
+        cached->path = f.getFullPathName();
         cached->tagsValid = true;
-        cached->title = "From cache";
+        cached->tags.title = "From cache";
         playlists.storeSongInfo (cached);
     }
 
@@ -129,7 +130,7 @@ TEST_F (SongInfo, ThePlaylistsCacheIsSharedExceptForPlaylistFiles)
 
     model.onAudioFilenameChanged (playlist.getFullPathName());
     EXPECT_NE (model.m_trackInfo, playlists.findSongInfo (playlist.getFullPathName()));
-    EXPECT_EQ (model.m_trackInfo->title, "");
+    EXPECT_EQ (model.m_trackInfo->tags.title, "");
 }
 
 TEST_F (SongInfo, TheSongsOwnNameBecomesTheTitleUnlessItIsTheFileName)
@@ -140,14 +141,14 @@ TEST_F (SongInfo, TheSongsOwnNameBecomesTheTitleUnlessItIsTheFileName)
     model.m_currentSongMetadata = [&song] { return std::optional<SongInfoDataModel::SongMetadata> (song); };
 
     model.onAudioFilenameChanged (file.getFullPathName());
-    EXPECT_EQ (model.m_trackInfo->title, "Tag Title");
-    EXPECT_EQ (model.m_trackInfo->artist, "The Artist");
+    EXPECT_EQ (model.m_trackInfo->tags.title, "Tag Title");
+    EXPECT_EQ (model.m_trackInfo->tags.artist, "The Artist");
     EXPECT_EQ (document.count, 1);
 
     song.songName = "Renamed";
     model.onAudioFilenameChanged ({});
     model.onAudioFilenameChanged (file.getFullPathName());
-    EXPECT_EQ (model.m_trackInfo->title, "Renamed");
+    EXPECT_EQ (model.m_trackInfo->tags.title, "Renamed");
 }
 
 TEST (CoverPalette, ColoursForPicturesWithoutAndWithContrast)
@@ -157,18 +158,19 @@ TEST (CoverPalette, ColoursForPicturesWithoutAndWithContrast)
 
     // No pixel of alpha 128 or more: a black background with white text.
     const auto none = getImagePalette (picture (translucent, {}));
-    EXPECT_EQ (none, (CoverColourScheme { black, white, white, white.withAlpha ((juce::uint8) 0x99), white.withAlpha ((juce::uint8) 0x99) }));
+    using Palette = std::array<juce::Colour, 5>;
+    EXPECT_EQ (none, (Palette { black, white, white, white.withAlpha ((juce::uint8) 0x99), white.withAlpha ((juce::uint8) 0x99) }));
 
     // One dark colour on white: the rest falls back to black and the primary colour.
     const auto navy = juce::Colour (0, 0, 139);
     const auto one = getImagePalette (picture (white, { { { 10, 10, 20, 20 }, navy } }));
-    EXPECT_EQ (one, (CoverColourScheme { white, navy, black, navy.withAlpha ((juce::uint8) 0x99), black.withAlpha ((juce::uint8) 0x99) }));
+    EXPECT_EQ (one, (Palette { white, navy, black, navy.withAlpha ((juce::uint8) 0x99), black.withAlpha ((juce::uint8) 0x99) }));
 
     // Four distinct dark colours: four opaque text colours.
     const auto green = juce::Colour (0, 100, 0);
     const auto four = getImagePalette (picture (white, { { { 8, 0, 8, 40 }, juce::Colours::red }, { { 16, 0, 8, 40 }, juce::Colours::blue },
                                                           { { 24, 0, 8, 40 }, green }, { { 32, 0, 8, 40 }, black } }));
-    const std::vector<juce::Colour> text { four.primaryColour, four.secondaryColour, four.detailColour, four.extraColour };
+    const std::vector<juce::Colour> text (four.begin() + 1, four.end());
     for (auto c : { juce::Colours::red, juce::Colours::blue, green, black })
         EXPECT_NE (std::find (text.begin(), text.end(), c), text.end()) << c.toString();
 }
@@ -176,16 +178,16 @@ TEST (CoverPalette, ColoursForPicturesWithoutAndWithContrast)
 TEST (CoverPalette, TheBackgroundIsTheFirstEdgeColourThatIsNotNearWhite)
 {
     const auto edged = picture (juce::Colours::white, { { { 0, 30, 3, 10 }, juce::Colours::darkred }, { { 3, 0, 37, 40 }, juce::Colours::yellow } });
-    EXPECT_EQ (getImagePalette (edged).backgroundColour, juce::Colours::darkred);
+    EXPECT_EQ (getImagePalette (edged)[0], juce::Colours::darkred);
 
     const auto whiteEdge = picture (juce::Colours::white, { { { 3, 0, 37, 40 }, juce::Colours::yellow } });
-    EXPECT_EQ (getImagePalette (whiteEdge).backgroundColour, juce::Colours::white);
+    EXPECT_EQ (getImagePalette (whiteEdge)[0], juce::Colours::white);
 }
 
 TEST_F (SongInfo, WaveformColoursFollowTheCoverOnlyInModesTwoAndThree)
 {
     auto info = std::make_shared<MusicTrackInfo>();
-    info->coverThumbnailCropped = picture (juce::Colour (128, 128, 128), {}, 10, 10);
+    info->paletteImage = picture (juce::Colour (128, 128, 128), {}, 10, 10);
     auto& lookAndFeel = app.app->m_lookAndFeel;
     lookAndFeel.m_waveformColours = { juce::Colours::orange };
 

@@ -352,6 +352,16 @@ TEST_F (Transport, SnappedLoopLandsOnTheGrid)
     EXPECT_EQ (transport.loopRegion.get(), juce::Range<float> (16.0f, 19.0f));
 }
 
+TEST_F (Transport, SnappedLoopWithoutBarLinesStaysWhereItWasAsked)
+{
+    transport.SetLoopRegion (nullptr, 10.0f, 20.0f);
+    transport.SetLoopInnerRegion ({ 10.0f, 20.0f }, nullptr);
+
+    transport.SetLoopRegionSnapped (true, 30.0f, -1.0f);
+    EXPECT_EQ (transport.loopInnerRegion.get(), juce::Range<float> (30.0f, 40.0f));
+    EXPECT_EQ (transport.loopRegion.get(), juce::Range<float> (30.0f, 40.0f));
+}
+
 TEST_F (Transport, LoopOnASongShorterThanTheEndMarginStartsAtZero)
 {
     setSongLength (0.1);

@@ -6,18 +6,19 @@
 
 namespace testsupport
 {
-/** Collects what is written to std::cerr while it lives, and gives the stream back even when a test
-    leaves early. */
+/** Collects what is written to std::cerr (or another standard stream) while it lives, and gives the
+    stream back even when a test leaves early. */
 class CapturedErrors
 {
 public:
-    CapturedErrors() : previous (std::cerr.rdbuf (text.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf (previous); }
+    explicit CapturedErrors (std::ostream& captured = std::cerr) : stream (captured), previous (stream.rdbuf (text.rdbuf())) {}
+    ~CapturedErrors() { stream.rdbuf (previous); }
 
     std::string get() const { return text.str(); }
 
 private:
     std::ostringstream text;
+    std::ostream& stream;
     std::streambuf* previous;
 };
 } // namespace testsupport

@@ -32,9 +32,30 @@ done
 cmake --build "$build" --target quavero_eval_runner
 runner=$build/tools/eval/quavero_eval_runner
 
-# The data folder is keyed by the generator, so a changed generator never reuses old features.
+# The data folder is keyed by the generator, the data script and the runner's features of a fixed
+# signal, so a change to any of them (the mono copy, the constant-Q or the beat features included)
+# never reuses old features.
 version=$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import songgen; print(songgen.generator_version())")
-data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)
+probe=$(mktemp -d)
+/usr/bin/python3 - "$probe/probe.wav" <<'PY'
+import math, struct, sys, wave
+# Three seconds of stereo: a chord with a click every half second, the same on every machine.
+rate = 44100
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
+    frames = bytearray()
+    for n in range(3 * rate):
+        t = n / rate
+        x = 0.2 * sum(math.sin(2 * math.pi * f * t) for f in (220.0, 277.18, 329.63))
+        x += 0.5 if n % (rate // 2) < 64 else 0.0
+        v = int(max(-1.0, min(1.0, x)) * 32767)
+        frames += struct.pack("<hh", v, v // 2)
+    w.writeframes(bytes(frames))
+PY
+"$runner" features "$probe/probe.wav" "$probe/probe.f32" > /dev/null
+features=$(sha1sum "$probe/probe.f32" | cut -c1-10)
+rm -rf "$probe"
+data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)-$features
 
 /usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --out "$data/train" --runner "$runner" -j "$jobs"
 /usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --plain --out "$data/valid" --runner "$runner" -j "$jobs"

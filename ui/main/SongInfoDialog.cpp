@@ -1,6 +1,6 @@
 #include "ui/main/SongInfoDialog.h"
 
-#include "app/DialogPanelWithOkClose.h"
+#include "ui/main/DialogPanelWithOkClose.h"
 
 namespace
 {
@@ -44,8 +44,7 @@ juce::DialogWindow* SongInfoDialog::ShowDialog (std::unique_ptr<SongInfoDialog> 
                                                 juce::ValueTree windowPositions, juce::Component* centreAround, Callback callback)
 {
     juce::Component::SafePointer<SongInfoDialog> content (dialog.get());
-    auto panel = std::make_unique<DialogPanelWithOkClose> (std::move (dialog), 10, panelColour, true);
-    auto* panelPointer = panel.get();
+    auto panel = std::make_unique<DialogPanelWithOkClose> (dialog.release(), 10, panelColour, true);
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Song Information";
@@ -63,11 +62,6 @@ juce::DialogWindow* SongInfoDialog::ShowDialog (std::unique_ptr<SongInfoDialog> 
         window->restoreWindowStateFromString (state);
 
     juce::Component::SafePointer<juce::DialogWindow> safeWindow (window);
-    panelPointer->onClose = [safeWindow] (int result)
-    {
-        if (safeWindow != nullptr)
-            safeWindow->exitModalState (result);
-    };
 
     window->enterModalState (true, juce::ModalCallbackFunction::create ([content, safeWindow, windowPositions, callback] (int result) mutable
     {

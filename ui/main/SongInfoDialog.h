@@ -17,7 +17,7 @@ public:
     /** Told when the window is dismissed: the result (1 confirmed) and the three texts. */
     using Callback = std::function<void (int result, const juce::String& title, const juce::String& album, const juce::String& artist)>;
 
-    /** Opens the dialog in a modal "Song Information" window inside a panel with OK and Cancel, placed
+    /** Opens the dialog in a modal "Song Information" window inside the dialog frame (OK and Cancel), placed
         where it was last left (the "SInfoWS" entry of the window-position settings, written when it
         closes) or centred on the given component. The window deletes itself when dismissed. */
     static juce::DialogWindow* ShowDialog (std::unique_ptr<SongInfoDialog> dialog, juce::Colour panelColour,

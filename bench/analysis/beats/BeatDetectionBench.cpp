@@ -55,7 +55,8 @@ void perMinuteOfAudio (benchmark::State& state)
 }
 } // namespace
 
-// The model run alone: features in, one activation per frame out.
+// The model run alone, with the session the beat detection job uses: features in, one activation
+// per frame out. CPU time is the whole process's, runtime threads included.
 static void BM_BeatModelInference (benchmark::State& state)
 {
     auto& model = benchModel (state);
@@ -69,7 +70,7 @@ static void BM_BeatModelInference (benchmark::State& state)
     state.counters["frames"] = (double) features->rows;
     perMinuteOfAudio (state);
 }
-BENCHMARK (BM_BeatModelInference)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_BeatModelInference)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The built-in model on one core, as a user's machine busy with other work would run it: a
 // session of its own with one intra-op thread, features of a four-minute song in, activations out.
@@ -117,7 +118,7 @@ static void BM_BuiltInBeatModelInferenceOneThread (benchmark::State& state)
     state.counters["modelBytes"] = (double) size;
     perMinuteOfAudio (state);
 }
-BENCHMARK (BM_BuiltInBeatModelInferenceOneThread)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_BuiltInBeatModelInferenceOneThread)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Inference and decoding: the model's activations turned into beat times.
 static void BM_BeatInferenceAndDecoding (benchmark::State& state)
@@ -135,7 +136,7 @@ static void BM_BeatInferenceAndDecoding (benchmark::State& state)
     state.counters["beats"] = (double) beats.size();
     perMinuteOfAudio (state);
 }
-BENCHMARK (BM_BeatInferenceAndDecoding)->Arg (4)->Arg (5)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_BeatInferenceAndDecoding)->Arg (4)->Arg (5)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // What one beat detection job does after its set-up: features, inference and decoding.
 static void BM_BeatDetectionWholeSong (benchmark::State& state)
@@ -151,7 +152,7 @@ static void BM_BeatDetectionWholeSong (benchmark::State& state)
     }
     perMinuteOfAudio (state);
 }
-BENCHMARK (BM_BeatDetectionWholeSong)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_BeatDetectionWholeSong)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The one-time set-up: session from memory and tracker.
 static void BM_BeatModelLoad (benchmark::State& state)

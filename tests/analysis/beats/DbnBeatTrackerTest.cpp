@@ -118,6 +118,39 @@ TEST (DbnBeatTracker, CroppingKeepsTheActivationsThatReachTheThreshold)
     EXPECT_TRUE (process (xt::xtensor<float, 1>::from_shape ({ 0 })).empty());
 }
 
+TEST (DbnBeatTracker, ExactZerosAndOnesDoNotEmptyTheBeats)
+{
+    const auto frames = everyNthFrame (43, 43, 20);
+
+    auto twoCertainties = spikes (frames, 43 * 22);
+    twoCertainties (200) = 1.0f;
+    twoCertainties (212) = 1.0f;
+
+    auto silentStretch = spikes (frames, 43 * 22);
+    for (size_t f = 400; f < 500; ++f)
+        silentStretch (f) = 0.0f;
+
+    for (auto* activations : { &twoCertainties, &silentStretch })
+    {
+        std::vector<double> beats;
+        EXPECT_TRUE (tracker().Process (*activations, beats));
+        EXPECT_GE (beats.size(), 15u);
+        EXPECT_GE (xt::amin (*activations)(), DbnBeatTracker::activationEpsilon);
+        EXPECT_LE (xt::amax (*activations)(), 1.0f - DbnBeatTracker::activationEpsilon);
+    }
+}
+
+TEST (DbnBeatTracker, SaysWhenADecodingFindsNoBeat)
+{
+    auto faint = spikes ({ 10, 11 }, 100, 0.06f, 0.0f);
+    std::vector<double> beats;
+    EXPECT_FALSE (tracker().Process (faint, beats));
+    EXPECT_TRUE (beats.empty());
+
+    auto quiet = spikes ({ 10, 20 }, 100, 0.0499f);
+    EXPECT_TRUE (tracker().Process (quiet, beats)) << "nothing reached the threshold: nothing to decode";
+}
+
 TEST (DbnBeatTracker, ZeroThresholdDecodesEverything)
 {
     DbnBeatTracker::Settings settings;
@@ -167,18 +200,25 @@ TEST (DbnBeatTracker, DegenerateActivationsNeverCrash)
     allNaN.fill (nan);
     EXPECT_TRUE (process (allNaN).empty());
 
-    // Six frames of certainty fit into the beat states of the slowest tempo; seven fit nowhere.
-    for (auto [certainFrames, beatsExpected] : { std::pair { 6, true }, { 7, false } })
+    // More frames of certainty than the beat states of the slowest tempo hold, and ninety frames of
+    // exactly 0, would each leave no path unless held back from 0 and 1: the beats still run through
+    // the whole song.
+    const auto spansTheSong = [] (const std::vector<double>& beats)
+    {
+        return beats.size() >= 5 && beats.front() < 1.0 && beats.back() > 5.0;
+    };
+
+    for (auto certainFrames : { 6, 7, 30 })
     {
         auto certain = spikes (frames, 600);
         for (int f = 0; f < certainFrames; ++f)
             certain ((size_t) (frames[5] + f)) = 1.0f;
-        EXPECT_EQ (! process (certain).empty(), beatsExpected) << certainFrames;
+        const auto beats = process (certain);
+        EXPECT_TRUE (spansTheSong (beats)) << certainFrames << ::testing::PrintToString (beats);
     }
 
-    // Ninety frames of exactly 0 allow no beat state anywhere and so no path.
     auto silent = spikes (frames, 600);
     for (int f = 250; f < 340; ++f)
         silent ((size_t) f) = 0.0f;
-    EXPECT_TRUE (process (silent).empty());
+    EXPECT_TRUE (spansTheSong (process (silent)));
 }

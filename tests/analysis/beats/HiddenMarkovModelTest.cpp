@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -19,6 +20,46 @@ struct SmallModel
     BeatIntervalStateSpace space;
     HiddenMarkovModel hmm;
 };
+
+/** Viterbi in its plainest form: every transition of every state, in order, with full back-pointers. */
+xt::xtensor<int32_t, 1> plainViterbi (const HiddenMarkovModel& hmm, const xt::xtensor<float, 1>& activations)
+{
+    const auto& t = *hmm.transitionModel;
+    const auto numStates = t.pointers.size() - 1;
+    const auto densities = hmm.observationModel->LogDensities (activations);
+    std::vector<double> previous (numStates), current (numStates);
+    for (size_t s = 0; s < numStates; ++s)
+        previous[s] = std::log (hmm.initialDistribution (s));
+    std::vector<std::vector<int32_t>> back (activations.size(), std::vector<int32_t> (numStates, 0));
+
+    for (size_t f = 0; f < activations.size(); ++f)
+    {
+        for (size_t s = 0; s < numStates; ++s)
+        {
+            current[s] = std::numeric_limits<double>::lowest();
+            for (auto p = t.pointers (s); p < t.pointers (s + 1); ++p)
+            {
+                const auto candidate = (previous[(size_t) t.prevStates (p)] + densities (f, (size_t) hmm.observationModel->pointers (s)))
+                                     + t.logProbabilities (p);
+                if (candidate > current[s])
+                {
+                    current[s] = candidate;
+                    back[f][s] = t.prevStates (p);
+                }
+            }
+        }
+        std::swap (previous, current);
+    }
+
+    auto state = (int32_t) (std::max_element (previous.begin(), previous.end()) - previous.begin());
+    auto path = xt::xtensor<int32_t, 1>::from_shape ({ activations.size() });
+    for (auto f = activations.size(); f-- > 0;)
+    {
+        path (f) = state;
+        state = back[f][(size_t) state];
+    }
+    return path;
+}
 } // namespace
 
 TEST (HiddenMarkovModel, StartsFromAUniformDistribution)
@@ -62,6 +103,26 @@ TEST (HiddenMarkovModel, PathChangesTempoBetweenBeats)
     EXPECT_EQ (path (33), 8);
 }
 
+TEST (HiddenMarkovModel, DecodesLikeAPlainSearchOverEveryTransition)
+{
+    // The beat tracker's own model, and a wider one whose beats may start from over 100 others.
+    const SmallModel tracker (60.0 * 44100.0 / (512.0 * 215.0), 60.0 * 44100.0 / (512.0 * 55.0));
+    const SmallModel wide (4.0, 400.0);
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (0.0f, 0.3f);
+
+    for (const auto* model : { &tracker, &wide })
+    {
+        // Beats every 40 to 47 frames over noise, with ties where the noise repeats.
+        xt::xtensor<float, 1> activations = xt::xtensor<float, 1>::from_shape ({ 1500 });
+        for (size_t f = 0; f < activations.size(); ++f)
+            activations (f) = f % 40 < 2 && f / 40 % 3 != 1 ? 0.9f : std::round (noise (random) * 8.0f) / 8.0f + 0.01f;
+
+        EXPECT_EQ (model->hmm.Viterbi (activations), plainViterbi (model->hmm, activations))
+            << model->hmm.initialDistribution.size() << " states";
+    }
+}
+
 TEST (HiddenMarkovModel, ImpossibleObservationsGiveAnEmptyPath)
 {
     const SmallModel model (4.0, 4.0); // one beat state in every 4 frames
@@ -81,10 +142,8 @@ TEST (HiddenMarkovModel, ImpossibleObservationsGiveAnEmptyPath)
 
 TEST (HiddenMarkovModel, RefusesModelsItCannotDecode)
 {
-    const BeatIntervalStateSpace small (4.0, 5.0), other (6.0, 6.0), huge (1.0, 256.0);
+    const BeatIntervalStateSpace small (4.0, 5.0), other (6.0, 6.0);
     EXPECT_THROW (HiddenMarkovModel (std::make_shared<BeatTransitionModel> (small), std::make_shared<RNNBeatTrackingObservationModel> (other, 16.0)),
-                  std::invalid_argument);
-    EXPECT_THROW (HiddenMarkovModel (std::make_shared<BeatTransitionModel> (huge), std::make_shared<RNNBeatTrackingObservationModel> (huge, 16.0)),
                   std::invalid_argument);
     EXPECT_THROW (HiddenMarkovModel (nullptr, std::make_shared<RNNBeatTrackingObservationModel> (small, 16.0)), std::invalid_argument);
 }

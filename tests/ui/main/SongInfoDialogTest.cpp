@@ -1,6 +1,6 @@
 #include "ui/main/SongInfoDialog.h"
 
-#include "app/DialogPanelWithOkClose.h"
+#include "ui/main/DialogPanelWithOkClose.h"
 #include "document/SongDocument.h"
 #include "support/ScopedApp.h"
 #include "support/TestSupport.h"
@@ -43,7 +43,7 @@ protected:
         testsupport::saveSnapshot (*panel, "SongInfoDialog");
 
         dialog.m_titleEditor.setText (typedTitle);
-        panel->onClose (result);
+        (result == 1 ? panel->getOkButton() : panel->getCancelButton()).triggerClick();
         testsupport::pumpMessagesUntil ([&heard] { return ! heard.isEmpty(); }, 2000);
         return heard;
     }
