@@ -2,6 +2,7 @@
 #include "audio/DspProcessor.h"
 #include "audio/MetronomeAudioSource.h"
 #include "audio/MetronomeController.h"
+#include "audio/ToneSource.h"
 #include "models/Identifiers.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +86,43 @@ TEST (MetronomeController, SwitchingOnWhileStoppedRunsFreeAtTheModelsTempoTimesT
 
     rig.transport.playState = TransportModel::PlayState::Stopped;
     EXPECT_FALSE (rig.source.isActive());
+}
+
+TEST (MetronomeController, ThePlayingSongClicksOnItsBarsAndBeatsAtHalfSpeed)
+{
+    Rig rig;
+    rig.beats.SetSampleRate (44100.0f);
+    rig.beats.SetAudioLength (20.0);
+    rig.beats.SetBeatTimings (std::make_shared<BeatTimings> (BeatTimings { { 0.0f, 0, 1, 0 }, { 2.0f, 1, 1, 0 }, { 4.0f, 2, 1, 0 },
+                                                                           { 6.0f, 3, 1, 0 } }),
+                              true, nullptr, true);
+
+    constexpr int block = 1024;
+    rig.processor.SetMetronomeSource (&rig.source);
+    rig.processor.prepareToPlay (block, 44100.0);
+    DspCommand::Ptr setSource = new DspCommand (DspCommand::setSource);
+    setSource->audioSource = std::make_shared<ToneSource> (20 * 44100);
+    rig.commands.PostCommand (setSource);
+    rig.commands.PostCommand (new DspCommand (DspCommand::setParameter, DspCommand::speed, 0.5f));
+    rig.commands.PostCommand (new DspCommand (DspCommand::setParameter, DspCommand::playState, 1.0f));
+
+    rig.metronome.setBeatSound (1, 1);
+    rig.metronome.setBeatSound (2, 2);
+    rig.metronome.setEnabled (true);
+    rig.transport.playState = TransportModel::PlayState::Playing;
+    ASSERT_TRUE (rig.source.isActive());
+    ASSERT_FALSE (rig.source.isFreeRunning());
+
+    // Bars of two seconds in 4/4 played at half speed: a click every output second, the bar's first
+    // with the bar sound.
+    std::vector<std::pair<int, int>> clicks;
+    juce::AudioBuffer<float> out (2, block);
+    for (int b = 0; b < 5 * 44100 / block; ++b)
+    {
+        rig.processor.process (out.getArrayOfWritePointers(), 2, block);
+        for (int e = 0; e < rig.source.getNumLastEvents(); ++e)
+            clicks.emplace_back (b * block + rig.source.getLastEvent (e).offset, rig.source.getLastEvent (e).note);
+    }
+
+    EXPECT_EQ (clicks, (std::vector<std::pair<int, int>> { { 0, 1 }, { 44100, 2 }, { 88200, 2 }, { 132300, 2 }, { 176400, 1 } }));
 }
