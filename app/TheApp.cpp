@@ -11,6 +11,7 @@
 #include "audio/MetronomeController.h"
 #include "audio/SongAudioPlayer.h"
 #include "document/AppSettings.h"
+#include "document/SongDocument.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
 #include "models/KeySpellingTable.h"
@@ -23,9 +24,12 @@ TheApp::TheApp()
 
 TheApp::~TheApp()
 {
+    m_songDocument.reset();
+
     // The engine goes before the models, and must not keep the transport among its listeners;
     // the command link leaves the models' listener lists here, while they all still exist.
     releaseAudio();
+    m_audioModel.removeListener (&m_songInfoModel);
 
     // The reader leaves the reader thread, which is destroyed before the models.
     m_playlistsModel.releaseTrackInfoReader();
@@ -247,9 +251,20 @@ void TheApp::registerModels()
     m_chordsModel.m_needsDspRegistration = false;
     m_dspModel.addListener (&m_chordsModel);
 
-    // The song-level models of sections and the label-colour schemes.
+    // The song-level models of sections and song information, and the label-colour schemes.
     m_models.Add ("Sections", &m_sectionsModel);
     m_sectionsModel.SetBeatsDataModel (&m_beatsModel);
+    m_models.Add ("SongInfo", &m_songInfoModel);
+    m_songInfoModel.SetLookAndFeel (&m_lookAndFeel);
+    if (m_settings != nullptr)
+        m_lookAndFeel.SetTheme (&m_settings->m_appTheme);
+    m_audioModel.addListener (&m_songInfoModel);
+    m_songInfoModel.m_currentSongMetadata = [this]() -> std::optional<SongInfoDataModel::SongMetadata>
+    {
+        if (m_shuttingDown || m_songDocument == nullptr)
+            return std::nullopt;
+        return m_songDocument->getSongMetadata();
+    };
 
     if (m_settings != nullptr)
         m_labelSets.SetTree (m_settings->m_markerLabelSets);
@@ -475,13 +490,19 @@ void TheApp::shutdown()
     OnnxRuntime::releaseEnvironment();
 
     m_mainWindow.reset();
+    m_songDocument.reset();
     releaseAudio();
+    m_lookAndFeel.SetTheme (nullptr);
     m_settings.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void TheApp::systemRequestedQuit()
 {
+    // A changed song is saved or dropped as the user says; "Cancel" or a failed save keeps the program open.
+    if (m_songDocument != nullptr && m_songDocument->askToSaveChanges() != 0)
+        return;
+
     quit();
 }
 
@@ -489,7 +510,7 @@ void TheApp::anotherInstanceStarted (const juce::String&) {}
 
 juce::File TheApp::getCurrentSongFile() const
 {
-    return {}; // songs cannot be opened yet
+    return m_songDocument != nullptr ? m_songDocument->getFile() : juce::File();
 }
 
 void TheApp::loadSettings()

@@ -17,6 +17,7 @@
 #include "models/NotesDataModel.h"
 #include "models/PitchDataModel.h"
 #include "models/SectionsDataModel.h"
+#include "models/SongInfoDataModel.h"
 #include "models/SongSheetDataModel.h"
 #include "models/TimeSignatureDataModel.h"
 #include "models/TransportModel.h"
@@ -28,6 +29,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class AppSettings;
+class SongDocument;
 class AudioEngine;
 class DspCommunicator;
 class MetronomeAudioSource;
@@ -132,8 +134,8 @@ public:
     PhraseTrainerDataModel m_phraseTrainerModel; // after the beats model it listens to
     KeyTrainerDataModel m_keyTrainerModel;       // after the chords model it listens to
     PianoBarDataModel m_pianoBarModel;           // after the transport, sound and pitch models it listens to
-    // Still to join as its feature lands, registered under its name by registerModels:
-    // "SongInfo" SongInfoDataModel.
+    SongInfoDataModel m_songInfoModel { juce::ValueTree (IDs::SongInfo) }; // hears the audio model
+    std::shared_ptr<SongDocument> m_songDocument; // the open song, or none; closed before the models go
     bool m_shuttingDown = false;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;

@@ -38,6 +38,7 @@ struct MusicTrackInfo
 
     juce::String path;     // the requested path (a file or a folder)
     int status = ok;
+    bool tagsValid = false; // set once the record holds the file's tags
     bool imagesLoaded = false;
     MusicTrackTags tags;
     juce::Image cover;

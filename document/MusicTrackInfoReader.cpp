@@ -178,6 +178,7 @@ std::shared_ptr<MusicTrackInfo> MusicTrackInfoReader::read (const Request& reque
         }
 
         info->tags = std::move (tags);
+        info->tagsValid = info->status == MusicTrackInfo::ok;
         if (info->tags.title.isEmpty())
             info->tags.title = requested.getFileNameWithoutExtension();
     }

@@ -266,6 +266,25 @@ QUAVERO_ID (Colors)
 QUAVERO_ID (numBars)
 
 //==============================================================================
+// Song document: root properties, analysis flags, view-state properties and the settings it reads.
+QUAVERO_ID (uuid)
+QUAVERO_ID (externalStem)
+QUAVERO_ID (songName)
+QUAVERO_ID (albumNameMeta)
+QUAVERO_ID (artistNameMeta)
+QUAVERO_ID (songFormatVersion)
+QUAVERO_ID (AttDwnLyrics)
+QUAVERO_ID (computeTuning)
+QUAVERO_ID (computeBeats)
+QUAVERO_ID (computeChords)
+QUAVERO_ID (computeSections)
+QUAVERO_ID (computeKey)
+QUAVERO_ID (MainViewerDisplaying)
+QUAVERO_ID (BottomPanelActiveTab)
+QUAVERO_ID (collapsed)
+QUAVERO_ID (PromptToSave)
+
+//==============================================================================
 // Application start-up and shell.
 QUAVERO_ID (OnAudioSongLoadedShowTab)
 QUAVERO_ID (OnPlaylistLoadedShowTab)

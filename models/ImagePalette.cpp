@@ -1,67 +1,83 @@
 #include "models/ImagePalette.h"
 
+#include "models/CoverPalette.h"
+
 #include <algorithm>
-#include <vector>
 
 namespace
 {
-juce::Colour binColour (int bin)
+using namespace CoverPalette;
+
+juce::Colour toColour (const MedianCutQuantiser::Rgb& rgb) { return juce::Colour (rgb[0], rgb[1], rgb[2]); }
+
+bool contrasts (juce::Colour a, juce::Colour b)
 {
-    // The centre of the bin's range on each channel.
-    const auto level = [] (int q) { return (juce::uint8) (q * 17); };
-    return juce::Colour (level ((bin >> 8) & 15), level ((bin >> 4) & 15), level (bin & 15));
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05f) / (std::min (la, lb) + 0.05f) > 1.6f;
 }
 
-float distance (juce::Colour a, juce::Colour b)
+bool isGrey (juce::Colour c)
 {
-    const auto dr = a.getFloatRed() - b.getFloatRed(), dg = a.getFloatGreen() - b.getFloatGreen(), db = a.getFloatBlue() - b.getFloatBlue();
-    return std::sqrt (dr * dr + dg * dg + db * db);
+    const auto r = (float) c.getRed() / 255.0f, g = (float) c.getGreen() / 255.0f, b = (float) c.getBlue() / 255.0f;
+    return std::abs (r - g) < 0.03f && std::abs (r - b) < 0.03f;
+}
+
+bool distinct (juce::Colour a, juce::Colour b)
+{
+    const auto differs = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((float) x - (float) y) / 255.0f > 0.25f; };
+    return (differs (a.getRed(), b.getRed()) || differs (a.getGreen(), b.getGreen()) || differs (a.getBlue(), b.getBlue()))
+        && ! (isGrey (a) && isGrey (b));
 }
 } // namespace
 
 std::array<juce::Colour, 5> getImagePalette (const juce::Image& image)
 {
-    std::array<juce::Colour, 5> palette;
-    palette.fill (juce::Colour (0xff808080));
-
     if (! image.isValid())
-        return palette;
+        return { juce::Colours::white, juce::Colours::black, {}, {}, {} };
 
-    std::vector<int> counts (4096, 0);
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    // The background comes from the left edge, where a title rarely is.
+    const auto edge = MedianCutQuantiser::quantise (collectPixels (image, 128, 3), 4);
+    auto background = juce::Colours::black;
 
-    for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x)
-        {
-            const auto c = pixels.getPixelColour (x, y);
-            ++counts[(size_t) ((c.getRed() >> 4) << 8 | (c.getGreen() >> 4) << 4 | (c.getBlue() >> 4))];
-        }
-
-    std::vector<int> bins (counts.size());
-    for (size_t i = 0; i < bins.size(); ++i)
-        bins[i] = (int) i;
-    std::stable_sort (bins.begin(), bins.end(), [&] (int a, int b) { return counts[(size_t) a] > counts[(size_t) b]; });
-
-    // The dominant colour, then the most frequent ones that stand apart from those already taken;
-    // a picture with fewer distinct colours falls back on black or white against the background.
-    size_t taken = 0;
-    for (int bin : bins)
+    if (! edge.empty())
     {
-        if (counts[(size_t) bin] == 0 || taken == palette.size())
-            break;
-
-        const auto colour = binColour (bin);
-        const bool distinct = std::all_of (palette.begin(), palette.begin() + (long) taken,
-                                           [&] (juce::Colour c) { return distance (c, colour) > 0.25f; });
-        if (taken == 0 || distinct)
-            palette[taken++] = colour;
+        background = toColour (edge.front());
+        for (const auto& rgb : edge)
+            if (const auto c = toColour (rgb); ! isNearWhite (c) && ! isNearBlack (c))
+            {
+                background = c;
+                break;
+            }
     }
 
-    const auto contrast = palette[0].getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
-    for (; taken < palette.size(); ++taken)
-        palette[taken] = contrast;
+    const auto backgroundIsDark = isDark (background);
+    const auto defaultText = backgroundIsDark ? juce::Colours::white : juce::Colours::black;
+    std::array<juce::Colour, 5> scheme { background, defaultText, defaultText, defaultText, defaultText };
 
-    palette[3] = palette[3].withAlpha ((juce::uint8) 0x99);
-    palette[4] = palette[4].withAlpha ((juce::uint8) 0x99);
-    return palette;
+    std::vector<juce::Colour> candidates;
+    for (const auto& rgb : MedianCutQuantiser::quantise (collectPixels (image, 128), 10))
+    {
+        const auto colour = toColour (rgb);
+        const auto tested = colour.getSaturation() < 0.1f ? colour.withSaturation (0.1f) : colour;
+
+        if (isDark (tested) != backgroundIsDark)
+            candidates.push_back (colour);
+    }
+
+    // Each candidate can only fill the next empty slot, and must differ from the slots before it.
+    std::vector<juce::Colour> found;
+    for (const auto& c : candidates)
+    {
+        if (found.size() == 4)
+            break;
+
+        if (contrasts (c, background) && std::all_of (found.begin(), found.end(), [&] (juce::Colour f) { return distinct (c, f); }))
+            found.push_back (c);
+    }
+
+    if (found.size() > 0) scheme[1] = found[0];
+    if (found.size() > 1) scheme[2] = found[1];
+    scheme[3] = found.size() > 2 ? found[2] : scheme[1].withAlpha ((juce::uint8) 0x99);
+    scheme[4] = found.size() > 3 ? found[3] : scheme[2].withAlpha ((juce::uint8) 0x99);
+    return scheme;
 }

@@ -337,6 +337,15 @@ bool MarkerLabelSet::ImportFromFile (const juce::File& file)
     return false;
 }
 
+juce::File MarkerLabelSet::ExportToFile (const juce::ValueTree& tree, const juce::File& file)
+{
+    const auto target = file.getFileExtension().isEmpty() ? file.withFileExtension (".mset") : file;
+    const auto xml = tree.createXml();
+
+    // The framework writes through a temporary file, so a failed write leaves an older file whole.
+    return xml != nullptr && xml->writeTo (target) ? target : juce::File();
+}
+
 void MarkerLabelSet::NotifyListeners()
 {
     m_listeners.call ([this] (Listener& l) { l.labelSetCommitted (m_labelSetTree); });

@@ -71,6 +71,11 @@ public:
     /** Imports a scheme file, asking the user where the file holds more or another scheme. */
     bool ImportFromFile (const juce::File& file);
 
+    /** Writes a scheme tree (or the whole "MarkerLabelSets" tree) as a scheme file: the XML declaration,
+        an empty line, elements indented by two spaces, CR LF line ends. A name without extension gets
+        ".mset"; the file is replaced only once written in full. Returns the file written, or none. */
+    static juce::File ExportToFile (const juce::ValueTree& tree, const juce::File& file);
+
     /** Tells the listeners that an edit of the scheme was committed. */
     void NotifyListeners();
 

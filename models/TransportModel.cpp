@@ -401,9 +401,10 @@ bool TransportModel::MoveLoopRegion (bool forward, int type)
 
         case static_cast<int> (LoopMode::ToNoteMarker):
         {
-            auto* notes = TheApp::getApp()->m_models.Get<NotesDataModel> ("Markers");
+            auto* app = TheApp::getApp();
+            auto* notes = app != nullptr ? app->m_models.Get<NotesDataModel> ("Markers") : nullptr;
 
-            if (notes->GetTree().getNumChildren() == 0)
+            if (notes == nullptr || notes->GetTree().getNumChildren() == 0)
                 break;
 
             const auto m = forward ? notes->GetNextMarkerTime (current.getStart()) : notes->GetPreviousMarkerTime (true, current.getStart());
@@ -417,9 +418,10 @@ bool TransportModel::MoveLoopRegion (bool forward, int type)
 
         case static_cast<int> (LoopMode::ToSection):
         {
-            auto* sections = TheApp::getApp()->m_models.Get<SectionsDataModel> ("Sections");
+            auto* app = TheApp::getApp();
+            auto* sections = app != nullptr ? app->m_models.Get<SectionsDataModel> ("Sections") : nullptr;
 
-            if (sections->m_sectionTimings.getNumChildren() == 0)
+            if (sections == nullptr || sections->m_sectionTimings.getNumChildren() == 0)
                 break;
 
             const auto m = forward ? sections->GetNextSectionStart (current.getStart())

@@ -30,6 +30,12 @@ public:
         folder, asks the reader and calls back on the message thread when it is read. */
     std::shared_ptr<MusicTrackInfo> getSongInfo (const juce::String& path, MusicTrackInfoReader::Callback callback);
 
+    /** The song-information cache: the record of exactly this path (compared exactly); empty when none. */
+    std::shared_ptr<MusicTrackInfo> findSongInfo (const juce::String& path) const;
+
+    /** Keeps the record under its path, replacing any record of that path. */
+    void storeSongInfo (std::shared_ptr<MusicTrackInfo> info);
+
     /** The settings tree the options are written to ("AppSettings"). */
     void setSettingsTree (juce::ValueTree appSettings) { m_appSettings = appSettings; }
 

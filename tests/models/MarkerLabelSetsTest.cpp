@@ -249,3 +249,22 @@ TEST_F (BuiltInSchemes, LoadingAnInvalidTreeFailsAndKeepsTheSchemesInUse)
     EXPECT_EQ (listener.committed, 1);
     sets.m_waveformSet->removeListener (&listener);
 }
+
+TEST_F (BuiltInSchemes, ExportedSchemesHaveTheFileFormAndImportAgain)
+{
+    const auto folder = testsupport::freshOutputFolder ("export");
+    const auto file = MarkerLabelSet::ExportToFile (sets.m_noteSet->GetTree(), folder.getChildFile ("Notes"));
+
+    ASSERT_EQ (file, folder.getChildFile ("Notes.mset"));
+    EXPECT_EQ (file.loadFileAsString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<NoteLabelSet>\r\n"
+                                        "  <Label name=\"&lt;default&gt;\" color=\"FFA1C9FD\"/>\r\n"
+                                        "  <Label name=\"Practice This!\" color=\"FFFF1818\"/>\r\n</NoteLabelSet>\r\n");
+
+    sets.m_noteSet->SetColours ({ juce::Colours::black });
+    EXPECT_TRUE (sets.m_noteSet->ImportFromFile (file));
+    EXPECT_EQ (sets.m_noteSet->GetColours()[0].getARGB(), 0xFFA1C9FDu);
+
+    const auto all = MarkerLabelSet::ExportToFile (sets.getTree(), folder.getChildFile ("All.xml"));
+    EXPECT_TRUE (juce::parseXML (all)->hasTagName ("MarkerLabelSets"));
+    EXPECT_TRUE (juce::parseXML (all)->hasAttribute ("version"));
+}

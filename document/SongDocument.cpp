@@ -1,0 +1,496 @@
+#include "document/SongDocument.h"
+
+#include "app/TheApp.h"
+#include "document/AppSettings.h"
+#include "models/Identifiers.h"
+#include "models/MarkerLabelSet.h"
+
+juce::String SongDocument::m_lastAudioFolder;
+
+namespace
+{
+// The children of a song, in the order a new song receives them ("Analyzers" last, bound apart).
+const juce::Identifier* const childOrder[] = { &IDs::Sections, &IDs::Tonal,   &IDs::Markers,    &IDs::Lyric,    &IDs::ControllerData,
+                                               &IDs::TimeSigs, &IDs::Beats,   &IDs::DspData,    &IDs::Transport, &IDs::Metronome,
+                                               &IDs::Keyboard, &IDs::Stems,   &IDs::Trainers,   &IDs::KeyTrainer, &IDs::Workspace,
+                                               &IDs::PitchViewer };
+
+// View state that is kept in the song but is not a change of it.
+bool isViewState (const juce::Identifier& property)
+{
+    return property == IDs::MainViewerDisplaying || property == IDs::BottomPanelActiveTab || property == IDs::collapsed
+        || property == IDs::AutoExpand;
+}
+
+template <typename Model>
+Model* findModel (const char* name)
+{
+    auto* app = TheApp::getApp();
+    return app != nullptr ? app->m_models.Get<Model> (name) : nullptr;
+}
+} // namespace
+
+SongDocument::SongDocument (AudioDataModel& audioModel, const juce::File& songFile, int startPlayingMode)
+    : juce::FileBasedDocument (".song", "*.song", "Load Song", "Save Song"),
+      m_songTree (IDs::SongData),
+      m_audioModel (audioModel),
+      m_startPlayingMode (startPlayingMode)
+{
+    auto* app = TheApp::getApp();
+
+    if (app != nullptr && app->m_settings != nullptr)
+    {
+        m_appSettingsTree = app->m_settings->m_appSettings;
+
+        if (m_lastAudioFolder.isEmpty())
+            m_lastAudioFolder = juce::File::getCurrentWorkingDirectory().getChildFile (app->m_settings->getAudioDir()).getFullPathName();
+    }
+
+    if (songFile != juce::File())
+        setFile (songFile);
+
+    m_audioModel.addListener (this);
+    addChangeListener (this);
+
+    if (app != nullptr)
+    {
+        app->m_models.Get<SongInfoDataModel> ("SongInfo")->addListener (this);
+        app->m_models.Get<PitchDataModel> ("Pitch")->addListener (this);
+        m_prompts = &app->m_prompts;
+    }
+}
+
+SongDocument::~SongDocument()
+{
+    if (auto* pitch = findModel<PitchDataModel> ("Pitch"))
+        pitch->removeListener (this);
+    if (auto* songInfo = findModel<SongInfoDataModel> ("SongInfo"))
+        songInfo->removeListener (this);
+
+    m_audioModel.removeListener (this);
+    removeChangeListener (this);
+    m_songTree.removeListener (this);
+
+    Deactivate();
+}
+
+//==============================================================================
+juce::String SongDocument::makeSongId()
+{
+    static const juce::String alphabet ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    juce::String id;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        juce::Random random;
+        random.setSeedRandomly();
+        id += alphabet[random.nextInt (i == 0 ? 52 : 62)];
+    }
+
+    return id;
+}
+
+juce::ValueTree SongDocument::findOrAppendChild (juce::ValueTree parent, const juce::Identifier& type)
+{
+    auto child = parent.getChildWithName (type);
+
+    if (! child.isValid())
+    {
+        child = juce::ValueTree (type);
+        parent.appendChild (child, nullptr);
+    }
+
+    return child;
+}
+
+void SongDocument::bindSongTree()
+{
+    m_songTree.addListener (this);
+
+    const auto candidate = makeSongId();
+    uuid.referTo (m_songTree, IDs::uuid, &m_undoManager, candidate);
+    audioFilename.referTo (m_songTree, IDs::audioFilename, &m_undoManager, juce::String());
+    externalStem.referTo (m_songTree, IDs::externalStem, &m_undoManager, false);
+    songName.referTo (m_songTree, IDs::songName, &m_undoManager, juce::String());
+    albumNameMeta.referTo (m_songTree, IDs::albumNameMeta, &m_undoManager, juce::String());
+    artistNameMeta.referTo (m_songTree, IDs::artistNameMeta, &m_undoManager, juce::String());
+
+    if (! m_songTree.hasProperty (IDs::uuid))
+        m_songTree.setProperty (IDs::uuid, candidate, &m_undoManager);
+
+    version.referTo (m_songTree, IDs::version, &m_undoManager, currentVersion);
+
+    juce::ValueTree* const handles[] = { &m_sections, &m_tonal,    &m_markers, &m_lyric, &m_controllerData, &m_timeSigs,
+                                         &m_beats,    &m_dspData,  &m_transport, &m_metronome, &m_keyboard, &m_stems,
+                                         &m_trainers, &m_keyTrainer, &m_workspace, &m_pitchViewer };
+    static_assert (std::size (handles) == std::size (childOrder));
+
+    for (size_t i = 0; i < std::size (childOrder); ++i)
+        *handles[i] = findOrAppendChild (m_songTree, *childOrder[i]);
+
+    m_waveView = findOrAppendChild (m_workspace, IDs::WaveView);
+
+    // The volume in use, not the one the file was saved with.
+    if (auto* dsp = findModel<DspDataModel> ("Dsp"))
+        m_dspData.setProperty (IDs::masterVolume, (double) dsp->masterVolume.get(), nullptr);
+
+    if (m_timeSigs.getNumChildren() == 0 || static_cast<int> (m_timeSigs.getChild (0)[IDs::barNumber]) != 0)
+        m_timeSigs.addChild (juce::ValueTree (IDs::Marker, { { IDs::markerText, "4" }, { IDs::startTime, 0.0 }, { IDs::endTime, 0.0 },
+                                                             { IDs::addedBar, false }, { IDs::barNumber, 0 } }),
+                             0, &m_undoManager);
+
+    m_analyzers = findOrAppendChild (m_songTree, IDs::Analyzers);
+    computeTuning.referTo (m_analyzers, IDs::computeTuning, nullptr, true);
+    computeBeats.referTo (m_analyzers, IDs::computeBeats, nullptr, true);
+    computeChords.referTo (m_analyzers, IDs::computeChords, nullptr, true);
+    computeSections.referTo (m_analyzers, IDs::computeSections, nullptr, true);
+    computeKey.referTo (m_analyzers, IDs::computeKey, nullptr, true);
+}
+
+//==============================================================================
+void SongDocument::Activate()
+{
+    m_isActive = true;
+    m_changedWhileLoading = false;
+    m_resetAfterLoad = true;
+
+    if (auto* app = TheApp::getApp())
+    {
+        app->m_models.Get<SectionsDataModel> ("Sections")->addListener (this);
+        app->m_models.Get<TimeSignatureDataModel> ("TimeSignatures")->addListener (this);
+        app->m_models.Get<ChordsDataModel> ("Chords")->addListener (this);
+        app->m_models.Get<NotesDataModel> ("Markers")->addListener (this);
+        app->m_models.Get<BeatsDataModel> ("Bars")->addListener (this);
+    }
+}
+
+void SongDocument::Deactivate()
+{
+    if (! m_isActive)
+        return;
+
+    m_isActive = false;
+    m_stemsLoading = false;
+    m_resetAfterLoad = false;
+
+    auto* app = TheApp::getApp();
+    if (app == nullptr)
+        return;
+
+    auto* transport = app->m_models.Get<TransportModel> ("Transport");
+    transport->SetPlayState (TransportModel::PlayState::Stopped);
+
+    app->m_models.Get<SectionsDataModel> ("Sections")->removeListener (this);
+    app->m_models.Get<TimeSignatureDataModel> ("TimeSignatures")->removeListener (this);
+    app->m_models.Get<ChordsDataModel> ("Chords")->removeListener (this);
+    app->m_models.Get<NotesDataModel> ("Markers")->removeListener (this);
+    app->m_models.Get<BeatsDataModel> ("Bars")->removeListener (this);
+
+    transport->SetLooping (false);
+    transport->SetPlayState (TransportModel::PlayState::NoSource);
+
+    m_audioModel.SetAudioSource ({}, nullptr, false, AudioFileLoader::Cleared);
+}
+
+void SongDocument::callAsyncWhileActive (std::function<void (SongDocument&)> function)
+{
+    // A weak reference: the call may come after the document was closed and destroyed.
+    juce::MessageManager::callAsync ([weak = weak_from_this(), function = std::move (function)]
+    {
+        if (const auto document = weak.lock(); document != nullptr && document->m_isActive)
+            function (*document);
+    });
+}
+
+void SongDocument::applyAnalysisResult (const std::function<void()>& write)
+{
+    const juce::ScopedValueSetter<bool> applying (m_applyingAnalysisResult, true);
+    write();
+}
+
+void SongDocument::beginAutomaticAnalysis (std::unique_ptr<AlgoController> controller)
+{
+    m_algoController = std::move (controller);
+    m_onlyAnalysisChanges = ! hasChangedSinceSaved();
+}
+
+//==============================================================================
+juce::String SongDocument::getSongName() const
+{
+    const auto name = songName.get().toString();
+    return name.isNotEmpty() ? name : getFile().getFileNameWithoutExtension();
+}
+
+void SongDocument::setRootText (juce::ValueTreePropertyWithDefault& property, const juce::String& text, bool notify)
+{
+    if (property.get().toString() == text)
+        return;
+
+    if (notify)
+    {
+        property.setValue (text, &m_undoManager);
+        noteChange();
+        return;
+    }
+
+    // Filled in from the file's tags: not an edit of the user's.
+    m_songTree.removeListener (this);
+    property.setValue (text, &m_undoManager);
+    m_songTree.addListener (this);
+}
+
+void SongDocument::setSongName (const juce::String& name, bool notify) { setRootText (songName, name, notify); }
+void SongDocument::setAlbumName (const juce::String& album, bool notify) { setRootText (albumNameMeta, album, notify); }
+void SongDocument::setArtistName (const juce::String& artist, bool notify) { setRootText (artistNameMeta, artist, notify); }
+
+SongInfoDataModel::SongMetadata SongDocument::getSongMetadata()
+{
+    return { getSongName(), getFile().getFileNameWithoutExtension(), albumNameMeta.get().toString(),
+             artistNameMeta.get().toString(), this };
+}
+
+void SongDocument::updateSongMetadata (const juce::String& title, const juce::String& album, const juce::String& artist,
+                                       bool onlyWhereEmpty)
+{
+    if (! onlyWhereEmpty || getSongName().isEmpty())
+        setSongName (title, true);
+    if (! onlyWhereEmpty || albumNameMeta.get().toString().isEmpty())
+        setAlbumName (album, true);
+    if (! onlyWhereEmpty || artistNameMeta.get().toString().isEmpty())
+        setArtistName (artist, true);
+
+    auto* songInfo = findModel<SongInfoDataModel> ("SongInfo");
+    if (songInfo == nullptr)
+        return;
+
+    if (auto info = songInfo->m_trackInfo)
+    {
+        info->tags.title = title;
+        info->tags.artist = artist;
+        info->tags.album = album;
+    }
+
+    // This document has just decided its own names: it must not take the record's title back as its name.
+    songInfo->removeListener (this);
+    songInfo->NotifyListeners();
+    songInfo->addListener (this);
+}
+
+//==============================================================================
+int SongDocument::askToSaveChanges()
+{
+    const juce::ScopedValueSetter<bool> clearViewState (m_hadNoViewState, false, false);
+
+    if (! static_cast<bool> (m_appSettingsTree.getProperty (IDs::PromptToSave, true)))
+    {
+        if (hasChangedSinceSaved())
+            setChangedFlag (false);
+        return juce::FileBasedDocument::savedOk;
+    }
+
+    // Only what the automatic run after loading wrote may go unasked: the user's edits are kept.
+    if (isAnalysisRunning() && m_onlyAnalysisChanges)
+        setChangedFlag (false);
+
+    if (! hasChangedSinceSaved())
+        return juce::FileBasedDocument::savedOk;
+
+    auto* prompts = m_prompts;
+    if (prompts == nullptr)
+        return juce::FileBasedDocument::userCancelledSave;
+
+    const auto answer = prompts->ask ({ PromptService::Icon::question, "Closing document...",
+                                        "Do you want to save the changes to \"" + getDocumentTitle() + "\"?",
+                                        { "Save", "Discard changes", "Cancel" } });
+
+    if (answer == 0)
+        return saveForClosing();
+
+    return answer == 1 ? juce::FileBasedDocument::savedOk : juce::FileBasedDocument::userCancelledSave;
+}
+
+juce::FileBasedDocument::SaveResult SongDocument::saveForClosing()
+{
+    auto file = getFile();
+
+    if (file == juce::File())
+    {
+        if (m_chooseSaveFile != nullptr)
+        {
+            file = m_chooseSaveFile();
+        }
+        else
+        {
+            juce::FileChooser chooser ("Save Song", juce::File (m_lastAudioFolder), "*.song");
+            if (chooser.browseForFileToSave (false))
+                file = chooser.getResult().withFileExtension (".song");
+        }
+
+        // A dismissed chooser, or "Cancel" in the overwrite question, is the user's cancel: the song
+        // stays changed and stays open.
+        if (file == juce::File())
+            return userCancelledSave;
+
+        if (file.exists() && (m_prompts == nullptr || ! MarkerLabelSet::ConfirmOverwrite (file.getFullPathName(), *m_prompts)))
+            return userCancelledSave;
+    }
+
+    const auto result = saveAs (file, false, false, false, false);
+
+    if (result == failedToWriteToFile && m_prompts != nullptr)
+        m_prompts->ask ({ PromptService::Icon::warning, "Error writing to file...",
+                          "An error occurred while trying to save \"" + getDocumentTitle() + "\" to the file: "
+                              + file.getFullPathName(),
+                          { "Ok" } });
+
+    return result;
+}
+
+//==============================================================================
+juce::String SongDocument::getDocumentTitle()
+{
+    const auto name = getSongName();
+    return name.isNotEmpty() ? name : juce::String ("Untitled");
+}
+
+juce::Result SongDocument::loadDocument (const juce::File& file)
+{
+    const auto xml = juce::parseXML (file);
+
+    if (xml == nullptr || ! xml->hasTagName (IDs::SongData.toString()))
+        return juce::Result::fail ("The file is not a song: " + file.getFullPathName());
+
+    m_songTree.removeListener (this);
+    m_songTree = juce::ValueTree::fromXml (*xml);
+    bindSongTree();
+    return juce::Result::ok();
+}
+
+juce::Result SongDocument::saveDocument (const juce::File& file)
+{
+    m_songTree.setProperty (IDs::version, currentVersion, nullptr);
+    m_songTree.setProperty (IDs::songFormatVersion, "1.0", nullptr);
+
+    const auto xml = m_songTree.createXml();
+    if (xml == nullptr)
+        return juce::Result::fail ("The song has no content to save.");
+
+    // Written beside the file and moved over it only when complete: a failed write leaves the old song.
+    file.getParentDirectory().createDirectory();
+    juce::TemporaryFile temporary (file);
+
+    if (! xml->writeTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The song could not be written to " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::File SongDocument::getLastDocumentOpened()
+{
+    auto* app = TheApp::getApp();
+    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_recentFiles.getFile (0) : juce::File();
+}
+
+void SongDocument::setLastDocumentOpened (const juce::File& file)
+{
+    if (auto* app = TheApp::getApp(); app != nullptr && app->m_settings != nullptr)
+        app->m_settings->m_recentFiles.addFile (file);
+}
+
+//==============================================================================
+void SongDocument::noteChange()
+{
+    if (! m_applyingAnalysisResult)
+        m_onlyAnalysisChanges = false;
+
+    changed();
+}
+
+void SongDocument::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (! isViewState (property))
+        noteChange();
+}
+
+void SongDocument::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { noteChange(); }
+void SongDocument::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) { noteChange(); }
+void SongDocument::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { noteChange(); }
+
+void SongDocument::sectionTimingsChanged (juce::ValueTree& sectionTimings, juce::UndoManager*)
+{
+    if (sectionTimings.isValid() && sectionTimings.getNumChildren() > 0)
+        computeSections = false;
+}
+
+void SongDocument::timeSignaturesChanged (const juce::ValueTree&, juce::UndoManager*)
+{
+    if (! m_applyingAnalysisResult)
+        m_onlyAnalysisChanges = false;
+    setChangedFlag (true);
+}
+
+void SongDocument::chordsChanged (juce::ValueTree& chordsTree, juce::UndoManager*)
+{
+    if (chordsTree.isValid() && chordsTree.getNumChildren() > 0)
+        computeChords = false;
+}
+
+void SongDocument::keyChanged (const juce::String&, int, const juce::String&)
+{
+    if (isAnalysisRunning())
+        computeKey = false;
+}
+
+void SongDocument::tuningChanged (float, float)
+{
+    if (isAnalysisRunning())
+        computeTuning = false;
+}
+
+void SongDocument::notesChanged (juce::ValueTree& markersTree, juce::UndoManager*)
+{
+    if (markersTree == m_markers)
+        return;
+
+    const auto index = m_songTree.indexOf (m_markers);
+    if (index >= 0)
+        m_songTree.removeChild (index, &m_undoManager);
+
+    // A tree that belongs elsewhere is moved, not shared between two parents.
+    if (auto parent = markersTree.getParent(); parent.isValid())
+        parent.removeChild (markersTree, &m_undoManager);
+
+    m_songTree.addChild (markersTree, index, &m_undoManager);
+    m_markers = markersTree;
+}
+
+void SongDocument::beatTimingsChanged (std::shared_ptr<const BeatTimings> beats, bool isTransient, bool isRefreshOnly)
+{
+    if (isTransient || isRefreshOnly || beats == nullptr || beats->empty())
+        return;
+
+    computeBeats = false;
+    noteChange();
+}
+
+void SongDocument::pitchSettingChanged (int, const juce::String&, float)
+{
+    if (! m_stemsLoading)
+        setChangedFlag (true);
+}
+
+void SongDocument::songInfoChanged (SongInfoDataModel& model)
+{
+    const auto info = model.m_trackInfo;
+
+    if (info == nullptr || info->tags.title.isEmpty() || ! m_analyzers.isValid())
+        return;
+
+    const auto& tags = info->tags;
+    if (songName.get().toString().isEmpty())
+        setSongName (tags.title, false);
+    if (tags.album.isNotEmpty() && albumNameMeta.get().toString().isEmpty())
+        setAlbumName (tags.album, false);
+    if (tags.artist.isNotEmpty() && artistNameMeta.get().toString().isEmpty())
+        setArtistName (tags.artist, false);
+}
