@@ -248,6 +248,20 @@ QUAVERO_ID (numBars)
 QUAVERO_ID (OnAudioSongLoadedShowTab)
 QUAVERO_ID (OnPlaylistLoadedShowTab)
 
+//==============================================================================
+// Stem tracks, stem files and stem settings.
+QUAVERO_ID (StemsEnabled)
+QUAVERO_ID (StemMute)
+QUAVERO_ID (StemHeightScale)
+QUAVERO_ID (StemOrder)
+QUAVERO_ID (StemRightOrder)
+QUAVERO_ID (StemAudioFormat)
+QUAVERO_ID (SaveStemsToSongFolder)
+QUAVERO_ID (StemQuality)
+QUAVERO_ID (StemModelId)
+QUAVERO_ID (LastGeneratedStems)
+QUAVERO_ID (externalStem)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
