@@ -11,6 +11,7 @@
 #include "document/AppSettings.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
+#include "stems/Corvane_Backend.h"
 #include "ui/main/MainWindow.h"
 
 TheApp::TheApp()
@@ -46,6 +47,15 @@ void TheApp::initialise (const juce::String&)
     juce::Logger::writeToLog ("Initializing data models...");
     registerModels();
     juce::Logger::writeToLog ("    ...initialized");
+
+    try
+    {
+        m_stemsModel.m_separationProcessor.setBackend (std::make_unique<Corvane_Backend>());
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Stem separation is not available: " + juce::String (e.what()));
+    }
 
     juce::Logger::writeToLog ("Initializing audio...");
     initialiseAudio();

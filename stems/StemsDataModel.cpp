@@ -9,6 +9,11 @@
 #include "document/AppSettings.h"
 #include "playlists/LegalFileName.h"
 #include "stems/AudioFilesInFolder.h"
+#include "stems/Corvane_Backend.h"
+#include "stems/SaveAudioFilesJob.h"
+#include "stems/SourceSeparationJob.h"
+#include "jobs/ProgressMonitoredThreadPool.h"
+#include "audio/AudioEngine.h"
 #include "models/Identifiers.h"
 #include "models/MarkerLabelSet.h"
 
@@ -63,6 +68,11 @@ StemsDataModel::StemsDataModel()
       m_deferredStemThumbnailRefresh ([this] { refreshStemDisplaysWhenStopped(); })
 {
     m_stemsEnabled.referTo (m_tree, IDs::StemsEnabled, nullptr, false);
+    m_modelFile = getAppResourcesDir().getChildFile (Corvane_Backend::fourStemModelName);
+    m_showWarning = [] (const Message& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, message.title, message.text, "OK");
+    };
 }
 
 StemsDataModel::~StemsDataModel()
@@ -779,6 +789,251 @@ void StemsDataModel::moveCachedStemsIntoBundle (const juce::File& songFile)
 
     if (cache.isDirectory() && cache.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
         cache.moveToTrash();
+}
+
+//==============================================================================
+void StemsDataModel::GenerateStems (const std::vector<std::string>& stemNames)
+{
+    if (m_generating)
+        return;
+
+    auto* backend = m_separationProcessor.getBackend();
+    if (backend == nullptr || ! m_modelFile.existsAsFile())
+    {
+        juce::Logger::writeToLog ("Stem Generation failed: no separation model at '" + m_modelFile.getFullPathName() + "'");
+        m_showWarning ({ "Stem Model Missing",
+                         "The stem separation model is not installed, so stems cannot be generated.\n\n"
+                         "Expected: " + m_modelFile.getFullPathName() });
+        return;
+    }
+
+    backend->setModelPath (m_modelFile.getFullPathName().toWideCharPointer());
+    setGenerating (true);
+
+    const auto quality = (int) getAppSettings().m_appSettings.getProperty (IDs::StemQuality, 0) > 0;
+    const auto names = backend->getStemNames (4);
+    backend->setQuality (quality ? 1 : 0);
+    juce::ignoreUnused (names);
+
+    juce::WeakReference<StemsDataModel> self (this);
+    GenerateStemsFromAudioSource (audioModel().primarySource, stemNames, 4, [self] (int status, std::shared_ptr<MultiMixer> mixer)
+                                  {
+                                      if (self != nullptr)
+                                          self->onStemsGenerated (status, std::move (mixer));
+                                  });
+}
+
+void StemsDataModel::GenerateStemsFromAudioSource (std::shared_ptr<ProgressableMemoryAudioSource> source,
+                                                   const std::vector<std::string>& stemNames, int stemCount, GenerationDone done)
+{
+    juce::WeakReference<StemsDataModel> self (this);
+    auto callback = [self, stemNames, stemCount, done] (SourceSeparationProcessor* processor, StemMap& stems, int status)
+    {
+        auto* app = TheApp::getApp();
+        if (self == nullptr || app == nullptr || app->m_shuttingDown)
+            return;
+
+        juce::Logger::writeToLog ("In separate stem callback completed...");
+        auto* backend = processor != nullptr ? processor->getBackend() : nullptr;
+        std::shared_ptr<MultiMixer> mixer;
+
+        if (status == SourceSeparationJob::statusStems)
+        {
+            juce::Logger::writeToLog ("Converting stems for playback...");
+            mixer = makeStemsMixer (stems, backend != nullptr ? backend->getStemNames (stemCount) : std::vector<std::string>(), stemNames);
+            if (mixer == nullptr)
+                status = SourceSeparationJob::statusNoStems; // none of the chosen stems came out
+        }
+
+        if (backend != nullptr)
+            backend->unloadModel();
+
+        if (done)
+            done (status, mixer);
+        if (self != nullptr)
+            self->setGenerating (false);
+    };
+
+    theApp().getJobPool().AddJob (std::make_unique<SourceSeparationJob> ("Separate Tracks", std::move (source),
+                                                                         &m_separationProcessor, std::move (callback)));
+}
+
+std::shared_ptr<MultiMixer> StemsDataModel::makeStemsMixer (StemMap& stems, const std::vector<std::string>& backendNames,
+                                                            const std::vector<std::string>& chosen)
+{
+    const auto isChosen = [&] (const std::string& name) { return std::find (chosen.begin(), chosen.end(), name) != chosen.end(); };
+    const auto rest = stems.find (Corvane_Backend::restStemName);
+
+    // What the user did not choose still sounds, inside "the rest", when that is kept.
+    if ((backendNames.size() != chosen.size() || stems.size() > chosen.size()) && isChosen (Corvane_Backend::restStemName)
+        && rest != stems.end() && rest->second != nullptr)
+    {
+        auto& sum = *rest->second;
+        for (auto& [name, samples] : stems)
+            if (! isChosen (name) && samples != nullptr)
+                juce::FloatVectorOperations::add (sum.data(), samples->data(), (int) juce::jmin (sum.size(), samples->size()));
+    }
+
+    std::vector<MultiMixer::TrackSource> sources;
+    juce::StringArray names;
+    for (const auto& name : backendNames)
+    {
+        const auto stem = stems.find (name);
+        if (! isChosen (name) || stem == stems.end() || stem->second == nullptr)
+            continue;
+
+        ReferenceCountedBuffer::Ptr buffer (new ReferenceCountedBuffer ("stem", 44100.0, stem->second));
+        sources.push_back (std::make_shared<ProgressableMemoryAudioSource> (buffer, 44100.0));
+        names.add (name);
+    }
+
+    if (sources.empty())
+        return {};
+
+    auto mixer = std::make_shared<MultiMixer> (44100.0);
+    mixer->setTracks (sources, std::vector<int> (sources.size(), 2));
+    for (int i = 0; i < names.size(); ++i)
+        mixer->setTrackName (i, names[i]);
+    return mixer;
+}
+
+void StemsDataModel::onStemsGenerated (int status, std::shared_ptr<MultiMixer> mixer)
+{
+    if (status == SourceSeparationJob::statusStems && mixer != nullptr)
+    {
+        audioModel().SetStemsMixer (mixer);
+        updateStemOrder();
+        setStemsState (false);
+        switchPlayerToStems (true);
+    }
+    else if (status != SourceSeparationJob::statusCancelled)
+    {
+        juce::Logger::writeToLog ("Stem Generation failed: err=" + juce::String (status));
+        m_showWarning (describeGenerationFailure (status, juce::SystemStats::getMemorySizeInMegabytes()));
+    }
+
+    setGenerating (false);
+}
+
+StemsDataModel::Message StemsDataModel::describeGenerationFailure (int status, int memoryMiB)
+{
+    if (status == SourceSeparationJob::statusNoSource)
+        return { "No Song Audio",
+                 "Stems are made from the song's own recording, and this song has none loaded "
+                 "(for example, a song made of stem files). [Error=" + juce::String (status) + "]" };
+
+    if (memoryMiB > 4999)
+        return { "Problem generating stems",
+                 "This may be caused by low memory and/or limited disk space. You might try rebooting your computer "
+                 "and trying again to see if that makes the issue go away." };
+
+    return { "Insufficient Memory",
+             "You have less than the required amount of memory Quavero\nneeds to generate STEM audio tracks. [Error="
+                 + juce::String (status) + "]\n\nYou have " + juce::String ((float) memoryMiB * 0.001f, 1)
+                 + "GBs---the required amount is 8GBs" };
+}
+
+//==============================================================================
+void StemsDataModel::saveCurrentStems()
+{
+    if (m_stemsSaved || m_saving)
+        return;
+
+    const auto extension = getStemFileExtension();
+    const auto folder = getStemFolder (false);
+    if (folder.empty())
+    {
+        juce::Logger::writeToLog ("Stems not saved: there is no song to keep them with");
+        return;
+    }
+
+    // Old files go only when new ones are about to replace them.
+    if (m_mixer == nullptr || m_mixer->getNumTracks() == 0)
+        return;
+
+    juce::File oldFiles;
+    if ((bool) getAppSettings().m_appSettings.getProperty (IDs::SaveStemsToSongFolder, false))
+    {
+        if (const auto bundle = getCurrentSongBundleDir(); bundle != juce::File())
+            oldFiles = bundle.getChildFile ("stems");
+    }
+    else if (const auto cache = getStemCacheFolder (true, nullptr); ! cache.empty())
+    {
+        oldFiles = juce::File (cache);
+    }
+
+    if (oldFiles != juce::File() && oldFiles.isDirectory())
+        removeOldStemFiles (oldFiles);
+
+    // The song information joins the tags once the song info model is there.
+    juce::StringPairArray tags;
+    tags.set ("id3title", {});
+    tags.set ("id3artist", {});
+    tags.set ("id3album", {});
+
+    juce::Logger::writeToLog ("Saving Stems to dir: " + juce::String (folder));
+    auto& engine = theApp().m_audioEngine;
+    SaveStems (m_mixer.get(), folder, extension, engine != nullptr ? &engine->getFormatManager() : nullptr,
+               getDefaultQualityOptionIndex (extension), tags);
+}
+
+void StemsDataModel::SaveStems (MultiMixer* mixer, std::string folder, std::string extension, juce::AudioFormatManager* formats,
+                                int qualityOptionIndex, const juce::StringPairArray& metadata)
+{
+    if (mixer == nullptr)
+        return;
+
+    std::vector<std::shared_ptr<juce::PositionableAudioSource>> sources;
+    std::vector<std::string> paths;
+    for (int i = 0; i < mixer->getNumTracks(); ++i)
+    {
+        auto source = mixer->getTrackSource (i);
+        if (source == nullptr)
+            continue;
+
+        // A track without a name still gets a file of its own.
+        auto name = mixer->getTrackName (i);
+        if (name.trim().isEmpty())
+            name = "Stem " + juce::String (i + 1);
+
+        sources.push_back (std::move (source));
+        paths.push_back ((juce::File (folder).getChildFile (name + extension)).getFullPathName().toStdString());
+    }
+
+    if (sources.empty())
+        return;
+
+    m_saving = true;
+
+    juce::WeakReference<StemsDataModel> self (this);
+    auto callback = [self] (std::string, int status)
+    {
+        if (self == nullptr || status == SaveAudioFilesJob::FileDone)
+            return;
+
+        if (status == SaveAudioFilesJob::AllDone)
+            self->setStemsState (true);
+        else if (status == SaveAudioFilesJob::Failed || status == SaveAudioFilesJob::Cancelled)
+            self->setStemsState (false);
+        else
+            return;
+
+        self->m_saving = false;
+    };
+
+    theApp().getJobPool().AddJob (std::make_unique<SaveAudioFilesJob> ("Saving Stems", std::move (sources), std::move (paths), 44100,
+                                                                       std::move (callback), formats, metadata, qualityOptionIndex));
+}
+
+void StemsDataModel::removeOldStemFiles (const juce::File& folder)
+{
+    for (const auto& file : findStemFiles (folder.getFullPathName().toStdString()))
+        for (auto* extension : { ".flac", ".ogg", ".wav" })
+            if (const auto old = file.withFileExtension (extension); old.existsAsFile())
+                old.moveToTrash();
+
+    if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        folder.deleteFile();
 }
 
 //==============================================================================

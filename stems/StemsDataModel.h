@@ -1,10 +1,13 @@
 #pragma once
 
 #include "models/LambdaTimer.h"
+#include "stems/SourceSeparationProcessor.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +130,53 @@ public:
     /** Moves the stems cached for a song into the "stems" folder of its bundle while the song is saved
         there; does nothing when the bundle already holds stems. */
     void moveCachedStemsIntoBundle (const juce::File& songFile);
+
+    //==============================================================================
+    /** Separates the song into the chosen stems (of "Drums", "Bass", "the rest", "Vocals") with the
+        built-in model; one generation at a time. The stems then play instead of the song, unsaved. */
+    void GenerateStems (const std::vector<std::string>& stemNames);
+
+    /** (status, mixer): 0 stems (mixer set), 1 cancelled, 3 failed, 99 no song audio. */
+    using GenerationDone = std::function<void (int, std::shared_ptr<MultiMixer>)>;
+
+    /** Starts the separation job "Separate Tracks" on the source (may be null); `done` hears the
+        outcome on the message thread. */
+    void GenerateStemsFromAudioSource (std::shared_ptr<ProgressableMemoryAudioSource> source,
+                                       const std::vector<std::string>& stemNames, int stemCount, GenerationDone done);
+
+    /** The separated stems as mixer tracks in the back end's order, keeping only the chosen ones; the
+        others are added into "the rest" when it is chosen. The tracks play the stems' own samples. */
+    static std::shared_ptr<MultiMixer> makeStemsMixer (StemMap& stems, const std::vector<std::string>& backendNames,
+                                                       const std::vector<std::string>& chosen);
+
+    /** The end of a generation: installs and plays the stems, or explains a failure. */
+    void onStemsGenerated (int status, std::shared_ptr<MultiMixer> mixer);
+
+    struct Message
+    {
+        juce::String title, text;
+    };
+
+    /** What the user is told about a failed generation, given the machine's memory in MiB. */
+    static Message describeGenerationFailure (int status, int memoryMiB);
+
+    /** The built-in separation model; generation refuses to start while it is missing. */
+    juce::File m_modelFile;
+    SourceSeparationProcessor m_separationProcessor;
+    /** Shows a warning to the user; an asynchronous message box unless replaced. */
+    std::function<void (const Message&)> m_showWarning;
+
+    //==============================================================================
+    /** Writes the current stems into the song's stem folder unless they are saved (or being saved). */
+    void saveCurrentStems();
+
+    /** Writes the mixer's tracks as folder/<track name><extension> in the background ("Saving Stems"). */
+    void SaveStems (MultiMixer* mixer, std::string folder, std::string extension, juce::AudioFormatManager* formats,
+                    int qualityOptionIndex, const juce::StringPairArray& metadata);
+
+    /** Moves the .flac, .ogg and .wav files of the stems in the folder to the trash; an emptied
+        folder is deleted. */
+    void removeOldStemFiles (const juce::File& folder);
 
     /** Rebuilds the stem waveform displays once playback has stopped; checks every 250 ms until then. */
     void refreshStemDisplaysWhenStopped();
