@@ -15,6 +15,7 @@
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
 #include "models/KeySpellingTable.h"
+#include "stems/Corvane_Backend.h"
 #include "ui/main/MainWindow.h"
 
 TheApp::TheApp()
@@ -70,6 +71,16 @@ void TheApp::initialise (const juce::String&)
     registerModels();
     wireModels();
     juce::Logger::writeToLog ("    ...initialized");
+
+    // The stem-separation back end, between the models and the audio.
+    try
+    {
+        m_stemsModel.m_separationProcessor.setBackend (std::make_unique<Corvane_Backend>());
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Stem separation is not available: " + juce::String (e.what()));
+    }
 
     // Phase 3
     juce::Logger::writeToLog ("Initializing audio...");

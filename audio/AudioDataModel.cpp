@@ -412,6 +412,38 @@ void AudioDataModel::SetStemsMixer (std::shared_ptr<MultiMixer> mixer)
     listeners.call ([&] (Listener& l) { l.onStemsMixerChanged (stemsMixer, length); });
 }
 
+void AudioDataModel::RefreshStemDisplays()
+{
+    if (stemsMixer == nullptr)
+    {
+        stemsDisplay = nullptr;
+        if (thumbnailModel != nullptr)
+            thumbnailModel->m_stemsThumbnail = nullptr;
+        return;
+    }
+
+    const auto channels = sumOfPositive (stemsMixer->getTrackChannelCounts());
+    if (channels == 0)
+        return;
+
+    const auto n = (int) stemsMixer->getTotalLength();
+    const auto rate = (int) sampleRate.get();
+    const auto withOverview = primarySource == nullptr;
+
+    stemsDisplay = std::make_shared<WaveformDisplay> (samplesPerBin, n, rate, channels, false);
+    if (withOverview)
+        overviewDisplay = std::make_shared<WaveformDisplay> (overviewSamplesPerBin (n), n, rate, channels, true);
+
+    RenderStemsWaveform (*stemsMixer, withOverview);
+
+    if (thumbnailModel != nullptr)
+    {
+        if (withOverview)
+            thumbnailModel->m_smallThumbnail = overviewDisplay;
+        thumbnailModel->m_stemsThumbnail = stemsDisplay;
+    }
+}
+
 void AudioDataModel::publishDisplays (std::shared_ptr<WaveformDisplay> large, std::shared_ptr<WaveformDisplay> small,
                                       std::shared_ptr<WaveformDisplay> stems)
 {

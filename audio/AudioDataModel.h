@@ -68,6 +68,10 @@ public:
     /** Installs a stem mixer made by the stems model, without loading anything. */
     void SetStemsMixer (std::shared_ptr<MultiMixer> mixer);
 
+    /** Rebuilds and publishes the stem displays after a track of the stem mixer was taken out or put
+        back (and the overview too when the song is made of stems only); clears them without a mixer. */
+    void RefreshStemDisplays();
+
     /** The mono 11,025 Hz copy of the current song, made on first use and kept until the source
         changes; empty without audio. A copy asked for while the song still loads covers what has
         arrived (silence after it) and is not kept. Any thread; it never touches what is playing. */

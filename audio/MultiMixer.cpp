@@ -78,6 +78,115 @@ MultiMixer::TrackSource MultiMixer::getTrackSource (int index) const
     return juce::isPositiveAndBelow (index, (int) tracks.size()) ? tracks[(size_t) index] : TrackSource();
 }
 
+void MultiMixer::removeTrackSource (int index)
+{
+    TrackSource removed;
+    std::vector<ChannelMapEntry> map;
+    int total = 0;
+
+    {
+        const juce::ScopedLock sl (lock);
+        if (! juce::isPositiveAndBelow (index, (int) tracks.size()) || tracks[(size_t) index] == nullptr)
+            return;
+
+        removed.swap (tracks[(size_t) index]);
+        makeChannelMap (map, total);
+        channelMap.swap (map);
+        totalChannels = total;
+        rememberLength();
+    }
+
+    removed->releaseResources();
+}
+
+bool MultiMixer::setTrackSource (int index, TrackSource source, int channels)
+{
+    if (source == nullptr)
+        return false;
+
+    int block = 0;
+    double rate = 0.0;
+    bool isPrepared = false;
+    juce::int64 position = -1;
+
+    {
+        const juce::ScopedLock sl (lock);
+        if (! juce::isPositiveAndBelow (index, (int) juce::jmin (tracks.size(), trackChannelCounts.size())))
+            return false;
+
+        block = blockSize;
+        rate = sampleRate;
+        isPrepared = prepared;
+        for (auto& track : tracks)
+            if (track != nullptr)
+            {
+                position = track->getNextReadPosition();
+                break;
+            }
+    }
+
+    // The file work happens outside the lock, so the mix never waits for it.
+    if (isPrepared && block > 0 && rate > 0.0)
+        source->prepareToPlay (block, rate);
+    if (position >= 0)
+        source->setNextReadPosition (position);
+
+    TrackSource replaced;
+    std::vector<ChannelMapEntry> map;
+    int total = 0;
+
+    {
+        const juce::ScopedLock sl (lock);
+        if (! juce::isPositiveAndBelow (index, (int) juce::jmin (tracks.size(), trackChannelCounts.size())))
+            return false;
+
+        replaced.swap (tracks[(size_t) index]);
+        tracks[(size_t) index] = std::move (source);
+        trackChannelCounts[(size_t) index] = juce::jmax (0, channels);
+        makeChannelMap (map, total);
+        channelMap.swap (map);
+        totalChannels = total;
+        rememberLength();
+    }
+
+    if (replaced != nullptr)
+        replaced->releaseResources();
+    return true;
+}
+
+void MultiMixer::rebuildChannelMap()
+{
+    std::vector<ChannelMapEntry> map;
+    int total = 0;
+    const juce::ScopedLock sl (lock);
+    makeChannelMap (map, total);
+    channelMap.swap (map);
+    totalChannels = total;
+}
+
+void MultiMixer::makeChannelMap (std::vector<ChannelMapEntry>& map, int& total) const
+{
+    map.clear();
+    total = 0;
+    int firstChannel = 0;
+
+    for (size_t i = 0; i < tracks.size() && i < trackChannelCounts.size(); ++i)
+    {
+        const auto count = trackChannelCounts[i];
+        if (count <= 0)
+            continue;
+
+        // An empty track keeps its channels in the map (without a supplier), so later channels stay put.
+        auto* supplier = dynamic_cast<AudioMinMaxSupplier<float>*> (tracks[i].get());
+        for (int c = 0; c < count; ++c)
+            map.push_back ({ supplier, firstChannel });
+
+        firstChannel += count;
+        if (tracks[i] != nullptr)
+            total += count;
+    }
+}
+
 juce::String MultiMixer::getTrackName (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) trackNames.size()) ? trackNames[(size_t) index] : juce::String();

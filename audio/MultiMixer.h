@@ -55,6 +55,18 @@ public:
     int getTotalChannels() const noexcept { return totalChannels; }
     const std::vector<ChannelMapEntry>& getChannelMap() const noexcept { return channelMap; }
 
+    /** Takes a track's source out of the mix; the track stays, empty, with its channel count. The
+        source releases its resources after the lock is let go. Message thread. */
+    void removeTrackSource (int index);
+
+    /** Puts a source into an existing track, replacing any other: it is prepared and moved to the
+        mix's position outside the lock and swapped in under it. False for an empty source or an
+        index that is not a track. Message thread. */
+    bool setTrackSource (int index, TrackSource source, int channels);
+
+    /** Rebuilds the channel map and the channel total from the tracks and their channel counts. */
+    void rebuildChannelMap();
+
     juce::String getTrackName (int index) const;
     void setTrackName (int index, const juce::String& name);
 
@@ -112,6 +124,8 @@ private:
     void rememberPosition() const noexcept;
     void rememberLength() const noexcept;
     TrackControls* controlsFor (int index) const noexcept;
+    /** The map and total for the current tracks; call with the lock held (it allocates). */
+    void makeChannelMap (std::vector<ChannelMapEntry>& map, int& total) const;
 
     juce::CriticalSection lock;
     juce::AudioBuffer<float> mixBuffer;

@@ -50,6 +50,31 @@ ReferenceCountedBuffer::ReferenceCountedBuffer (const juce::String& bufferName, 
 {
 }
 
+namespace
+{
+int framesOf (const std::shared_ptr<std::vector<float>>& planar)
+{
+    return planar != nullptr ? (int) (planar->size() / 2) : 0;
+}
+} // namespace
+
+ReferenceCountedBuffer::ReferenceCountedBuffer (const juce::String& bufferName, double rate,
+                                                std::shared_ptr<std::vector<float>> planarStereo)
+    : name (bufferName),
+      sampleRate (rate),
+      externalSamples (std::move (planarStereo))
+{
+    const auto frames = framesOf (externalSamples);
+    float* channels[] = { nullptr, nullptr };
+    if (frames > 0)
+    {
+        channels[0] = externalSamples->data();
+        channels[1] = externalSamples->data() + frames;
+        audio.setDataToReferTo (channels, 2, frames);
+    }
+    numSamplesLoaded = frames;
+}
+
 int ReferenceCountedBuffer::readLoaded (const juce::AudioSourceChannelInfo& info, int position) const
 {
     return readLoadedSamples (audio, getNumSamplesLoaded(), info, position, audio.getNumChannels(),

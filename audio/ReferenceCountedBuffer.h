@@ -3,7 +3,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <memory>
 #include <span>
+#include <vector>
 
 /** A whole audio file in memory, shared between the job that fills it, the load reports and the sources
     that play it while it fills.
@@ -21,6 +23,10 @@ public:
 
     /** The leading samples per channel that are final. */
     int getNumSamplesLoaded() const noexcept { return numSamplesLoaded.load(); }
+
+    /** Wraps planar stereo samples (all left, then all right) without copying them: the buffer keeps
+        a share of the vector, and is complete from the start. */
+    ReferenceCountedBuffer (const juce::String& name, double sampleRate, std::shared_ptr<std::vector<float>> planarStereo);
 
     /** Fills a block with the loaded samples from `position` on, output channel i from channel i, and
         silence past the loading front. Where only one output is filled, output 1 repeats it, so that a single
@@ -40,6 +46,8 @@ public:
     const double sampleRate;
     std::atomic<int> numSamplesLoaded { 0 };
     juce::AudioBuffer<float> audio;
+    /** The samples the audio refers to when they live outside it; empty otherwise. */
+    const std::shared_ptr<std::vector<float>> externalSamples;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReferenceCountedBuffer)

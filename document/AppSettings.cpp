@@ -427,6 +427,13 @@ juce::String AppSettings::getAudioDir() const { return m_appSettings.getProperty
 juce::String AppSettings::getOtherDir() const { return m_appSettings.getProperty (IDs::OtherDir, getDefaultDir (IDs::OtherDir)); }
 juce::String AppSettings::getPlaylistDir() const { return m_appSettings.getProperty (IDs::PlaylistDir, getDefaultDir (IDs::PlaylistDir)); }
 
+juce::String AppSettings::getStemCacheDir() const
+{
+    return m_appSettings.getProperty (IDs::StemCacheDir, getDefaultDir (IDs::StemCacheDir));
+}
+
+juce::String AppSettings::getStemAudioFormat() const { return m_appSettings.getProperty (IDs::StemAudioFormat, "flac"); }
+
 juce::String AppSettings::getLyricExpLrcDir() const
 {
     return m_appSettings.getProperty (IDs::LyricExpLrcDir, getDefaultDir (IDs::AudioDir));

@@ -40,6 +40,9 @@ public:
     juce::String getLyricExpLrcDir() const;
     juce::String getLyricExpTextDir() const;
     void setLyricExpLrcDir (const juce::String& path);
+    juce::String getStemCacheDir() const;
+    /** The format name of saved stem files ("StemAudioFormat"), "flac" by default. */
+    juce::String getStemAudioFormat() const;
     void setLyricExpTextDir (const juce::String& path);
 
     /** The default folder of a folder key ("SongDir", "AudioDir", ...); empty for other keys. */

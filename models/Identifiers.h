@@ -128,6 +128,18 @@ QUAVERO_ID (SimplifyTo)
 QUAVERO_ID (StemTrack)
 QUAVERO_ID (StemName)
 QUAVERO_ID (StemIgnore)
+// Stem track settings, stem files and the stem settings.
+QUAVERO_ID (StemsEnabled)
+QUAVERO_ID (StemMute)
+QUAVERO_ID (StemHeightScale)
+QUAVERO_ID (StemOrder)
+QUAVERO_ID (StemRightOrder)
+QUAVERO_ID (StemAudioFormat)
+QUAVERO_ID (SaveStemsToSongFolder)
+QUAVERO_ID (StemQuality)
+QUAVERO_ID (StemModelId)
+QUAVERO_ID (LastGeneratedStems)
+QUAVERO_ID (externalStem)
 
 //==============================================================================
 // Song document and settings: the settings' section trees and their keys.

@@ -2,9 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-namespace
-{
-bool isReadableAudioFile (const juce::File& file)
+bool isAudioFile (const juce::File& file)
 {
     // The formats the audio engine registers; built once and only read afterwards, so any
     // thread may ask.
@@ -19,7 +17,6 @@ bool isReadableAudioFile (const juce::File& file)
     const auto extension = file.getFileExtension().equalsIgnoreCase (".mogg") ? juce::String (".ogg") : file.getFileExtension();
     return extension.isNotEmpty() && formats->findFormatForFileExtension (extension) != nullptr;
 }
-} // namespace
 
 std::vector<juce::File> findAudioFilesInFolder (const juce::File& folder)
 {
@@ -31,7 +28,7 @@ std::vector<juce::File> findAudioFilesInFolder (const juce::File& folder)
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
-        if (! isReadableAudioFile (entry.getFile()))
+        if (! isAudioFile (entry.getFile()))
             continue;
 
         files.push_back (entry.getFile());
@@ -40,4 +37,9 @@ std::vector<juce::File> findAudioFilesInFolder (const juce::File& folder)
     }
 
     return files;
+}
+
+bool isStemsFolder (const juce::File& folder)
+{
+    return ! findAudioFilesInFolder (folder).empty() || folder.getFileExtension().equalsIgnoreCase (".stems");
 }
