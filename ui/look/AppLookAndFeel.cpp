@@ -1088,6 +1088,396 @@ void AppLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphics& g, int wid
 }
 
 //==============================================================================
+juce::Colour AppLookAndFeel::getAlertAccentColour (juce::MessageBoxIconType type, const juce::Component& alert)
+{
+    switch (type)
+    {
+        case juce::MessageBoxIconType::QuestionIcon: return juce::Colour (0xffd5d080);
+        case juce::MessageBoxIconType::WarningIcon:  return juce::Colour (0xffda5151);
+        case juce::MessageBoxIconType::InfoIcon:     return juce::Colour (0xff54c4f1);
+        case juce::MessageBoxIconType::NoIcon:
+        default:                                     return alert.findColour (juce::AlertWindow::outlineColourId);
+    }
+}
+
+int AppLookAndFeel::getAlertExtraWidth (const juce::String& message)
+{
+    if (message.isEmpty())
+        return 0;
+
+    juce::StringArray lines;
+    lines.addLines (message);
+    int longest = 0;
+    for (const auto& line : lines)
+        longest = juce::jmax (longest, line.length());
+
+    return juce::jlimit (0, 320, 4 * longest - 220);
+}
+
+namespace
+{
+/** An alert that keeps its text clear of the icon and its width for long lines: the framework
+    lays alerts out again whenever their look changes, so the adjustment follows every layout. */
+class AdjustedAlertWindow : public juce::AlertWindow
+{
+public:
+    AdjustedAlertWindow (const juce::String& title, juce::MessageBoxIconType type, juce::Component* associated)
+        : juce::AlertWindow (title, {}, type, associated), iconType (type)
+    {
+    }
+
+    void lookAndFeelChanged() override
+    {
+        juce::AlertWindow::lookAndFeelChanged();
+        adjustLayout();
+    }
+
+    void adjustLayout()
+    {
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            {
+                button->setTopLeftPosition (button->getX() + 20, button->getY());
+                button->getProperties().set ("HasFocus", true);
+            }
+
+        int shift = 0;
+        for (auto* child : getChildren())
+        {
+            auto* block = dynamic_cast<juce::TextEditor*> (child);
+            if (block == nullptr || ! block->isReadOnly())
+                continue;
+
+            if (iconType != juce::MessageBoxIconType::NoIcon && block->getX() < 120)
+            {
+                shift = juce::jmax (shift, 120 - block->getX());
+                block->setTopLeftPosition (120, block->getY());
+            }
+
+            if (extraWidth > 0)
+                block->setSize (juce::jmax (0, block->getWidth() + extraWidth), block->getHeight());
+        }
+
+        if (const auto total = shift + extraWidth; total > 0)
+        {
+            setBounds (getX() - total / 2, getY(), getWidth() + total, getHeight());
+            for (auto* child : getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    button->setTopLeftPosition (button->getX() + total / 2, button->getY());
+        }
+    }
+
+    int extraWidth = 0;
+
+private:
+    const juce::MessageBoxIconType iconType;
+};
+} // namespace
+
+juce::AlertWindow* AppLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                      const juce::String& button1, const juce::String& button2,
+                                                      const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                      int numButtons, juce::Component* associated)
+{
+    auto* alert = new AdjustedAlertWindow (title, iconType, associated);
+
+    // The framework's buttons and keys.
+    if (numButtons == 1)
+    {
+        alert->addButton (button1, 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    else
+    {
+        const juce::KeyPress key1 ((int) juce::CharacterFunctions::toLowerCase (button1[0]), 0, 0);
+        juce::KeyPress key2 ((int) juce::CharacterFunctions::toLowerCase (button2[0]), 0, 0);
+        if (key1 == key2)
+            key2 = juce::KeyPress();
+
+        if (numButtons == 2)
+        {
+            alert->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey), key1);
+            alert->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey), key2);
+        }
+        else if (numButtons == 3)
+        {
+            alert->addButton (button1, 1, key1);
+            alert->addButton (button2, 2, key2);
+            alert->addButton (button3, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    }
+
+    if (message.isNotEmpty())
+        alert->addTextBlock (message);
+
+    alert->setAlwaysOnTop (true);
+    alert->extraWidth = getAlertExtraWidth (message);
+    alert->adjustLayout();
+    return alert;
+}
+
+void AppLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                   juce::TextLayout& layout)
+{
+    const auto type = alert.getAlertType();
+    const auto accent = getAlertAccentColour (type, alert);
+    const auto w = (float) alert.getWidth(), h = (float) alert.getHeight();
+    const auto background = alert.findColour (juce::AlertWindow::backgroundColourId);
+
+    g.setGradientFill (juce::ColourGradient (background.brighter (0.1f), 0.5f * juce::jmax (0.0f, w - 2.0f), 0.0f,
+                                             background.darker (0.05f), 0.55f * juce::jmax (0.0f, w - 2.0f),
+                                             juce::jmax (0.0f, h - 2.0f), false));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
+    g.setColour (accent);
+    g.drawRoundedRectangle (0.0f, 0.0f, w, h, 3.0f, 2.0f);
+
+    int indent = 0;
+    const char* iconData = nullptr;
+    int iconSize = 0;
+
+    switch (type)
+    {
+        case juce::MessageBoxIconType::QuestionIcon: iconData = BinaryData::alert_question_svg; iconSize = BinaryData::alert_question_svgSize; break;
+        case juce::MessageBoxIconType::WarningIcon:  iconData = BinaryData::alert_warning_svg;  iconSize = BinaryData::alert_warning_svgSize; break;
+        case juce::MessageBoxIconType::InfoIcon:     iconData = BinaryData::alert_info_svg;     iconSize = BinaryData::alert_info_svgSize; break;
+        case juce::MessageBoxIconType::NoIcon:
+        default: break;
+    }
+
+    if (iconData != nullptr)
+    {
+        indent = 90;
+        if (auto picture = juce::Drawable::createFromImageData (iconData, (size_t) iconSize))
+            if (picture->getWidth() > 0 && picture->getHeight() > 0)
+                picture->drawWithin (g, { 10.0f, 10.0f, 80.0f, 80.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    layout.draw (g, juce::Rectangle<int> (textArea.getX() + indent + 20, textArea.getY(),
+                                          textArea.getWidth() - indent, textArea.getHeight()).toFloat());
+}
+
+void AppLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int width, int height,
+                                                 int titleSpaceX, int titleSpaceW, const juce::Image* icon, bool titleOnLeft)
+{
+    if (width == 0 || height == 0)
+        return;
+
+    const bool isMain = dynamic_cast<MainWindow*> (&window) != nullptr;
+    const auto background = isMain ? findColour (surface1ColourId) : window.findColour (controlPrimaryColourId).darker (0.1f);
+    const auto textColour = isMain ? window.findColour (onSurfaceColourId).withAlpha ((juce::uint8) 0xb2) : findColour (surface1ColourId);
+    const bool onLeft = isMain || titleOnLeft;
+
+    g.setColour (background);
+    g.fillAll();
+
+    const juce::Font font ((float) (int) ((isMain ? 0.58f : 0.7f) * (float) height), juce::Font::plain);
+    g.setFont (font);
+    const auto textWidth = (int) std::ceil (font.getStringWidthFloat (window.getName()));
+
+    int iconHeight = 0, iconWidth = 0;
+    if (icon != nullptr && icon->getHeight() > 0)
+    {
+        iconHeight = height - 8;
+        iconWidth = iconHeight * icon->getWidth() / icon->getHeight() + 4;
+    }
+
+    auto boxWidth = juce::jmin (textWidth + iconWidth, titleSpaceW);
+    auto x = onLeft ? titleSpaceX : juce::jmax (titleSpaceX, (width - boxWidth) / 2);
+    if (x + boxWidth > titleSpaceX + titleSpaceW)
+        x = titleSpaceX + titleSpaceW - boxWidth;
+
+    if (icon != nullptr && iconWidth > 0)
+    {
+        g.setOpacity (window.isActiveWindow() ? 1.0f : 0.6f);
+        g.drawImageWithin (*icon, x, (height - iconHeight) / 2, iconWidth, iconHeight, juce::RectanglePlacement::centred, false);
+        x += iconWidth + 5;
+        boxWidth -= iconWidth;
+    }
+
+    g.setColour (textColour);
+    g.drawText (window.getName(), x, 0, boxWidth, height, juce::Justification::centredLeft, true);
+}
+
+juce::Button* AppLookAndFeel::createDocumentWindowButton (int buttonType)
+{
+    juce::Path shape;
+
+    if (buttonType == juce::DocumentWindow::minimiseButton)
+    {
+        shape.addLineSegment ({ 0.0f, 0.5f, 1.0f, 0.5f }, 0.15f);
+        return new AppLnF_DocWindowButton ("minimise", shape, shape);
+    }
+
+    if (buttonType == juce::DocumentWindow::maximiseButton)
+    {
+        shape.addLineSegment ({ 0.5f, 0.0f, 0.5f, 1.0f }, 0.15f);
+        shape.addLineSegment ({ 0.0f, 0.5f, 1.0f, 0.5f }, 0.15f);
+
+        juce::Path fullScreen;
+        fullScreen.startNewSubPath (45.0f, 100.0f);
+        fullScreen.lineTo (0.0f, 100.0f);
+        fullScreen.lineTo (0.0f, 0.0f);
+        fullScreen.lineTo (100.0f, 0.0f);
+        fullScreen.lineTo (100.0f, 45.0f);
+        fullScreen.addRectangle (45.0f, 45.0f, 100.0f, 100.0f);
+        juce::PathStrokeType (30.0f).createStrokedPath (fullScreen, fullScreen);
+        return new AppLnF_DocWindowButton ("maximise", shape, fullScreen);
+    }
+
+    if (buttonType == juce::DocumentWindow::closeButton)
+    {
+        shape.addLineSegment ({ 0.0f, 0.0f, 1.0f, 1.0f }, 0.15f);
+        shape.addLineSegment ({ 1.0f, 0.0f, 0.0f, 1.0f }, 0.15f);
+        return new AppLnF_DocWindowButton ("close", shape, shape);
+    }
+
+    return nullptr;
+}
+
+void AppLookAndFeel::positionDocumentWindowButtons (juce::DocumentWindow& window, int titleBarX, int titleBarY,
+                                                    int titleBarW, int titleBarH, juce::Button* minimise,
+                                                    juce::Button* maximise, juce::Button* close, bool onLeft)
+{
+    const auto buttonH = juce::jmin (titleBarH - titleBarY, titleBarH);
+    const auto buttonW = (int) (1.2f * (float) buttonH);
+    const bool resizable = window.isResizable();
+
+    auto x = onLeft ? titleBarX + 2 : titleBarX + titleBarW - buttonW;
+    x -= (resizable && ! onLeft) ? 3 : 1;
+    const auto y = titleBarY + (resizable ? 1 : 0);
+    const auto step = onLeft ? buttonW : -buttonW;
+
+    for (auto* button : { close, onLeft ? minimise : maximise, onLeft ? maximise : minimise })
+    {
+        if (button == nullptr)
+            continue;
+
+        button->setBounds (x, y, buttonW, buttonH);
+        x += step;
+    }
+}
+
+void AppLookAndFeel::drawResizableWindowBorder (juce::Graphics& g, int width, int height, const juce::BorderSize<int>& border,
+                                                juce::ResizableWindow&)
+{
+    g.setColour (findColour (controlPrimaryColourId).darker (0.4f));
+    g.drawRect (border.getLeft() - 1, border.getTop() - 1,
+                juce::jmax (0, width - border.getLeftAndRight() + 2), juce::jmax (0, height - border.getTopAndBottom() + 2), 1);
+}
+
+juce::Rectangle<int> AppLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                                       juce::Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltipText (text, juce::Colours::black);
+    const auto w = (int) (layout.getWidth() + 18.0f), h = (int) (layout.getHeight() + 8.0f);
+
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void AppLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId).withAlpha (1.0f));
+    layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId))
+        .draw (g, juce::Rectangle<float> ((float) width, (float) height));
+}
+
+void AppLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip,
+                                 const juce::Rectangle<float>& body)
+{
+    juce::LookAndFeel_V2::drawBubble (g, bubble, tip, body);
+}
+
+void AppLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
+                                               juce::Image& cachedImage)
+{
+    if (cachedImage.isNull())
+    {
+        cachedImage = juce::Image (juce::Image::ARGB, juce::jmax (1, box.getWidth()), juce::jmax (1, box.getHeight()), true);
+        juce::Graphics shadowGraphics (cachedImage);
+        juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0xb2), 8, { 0, 2 }).drawForPath (shadowGraphics, path);
+    }
+
+    g.drawImageAt (cachedImage, 0, 0);
+    g.setColour (findColour (tooltipSurfaceColourId).withAlpha (1.0f));
+    g.fillPath (path);
+    g.setColour (findColour (controlPrimaryColourId).withAlpha (1.0f));
+    g.strokePath (path, juce::PathStrokeType (2.0f));
+}
+
+void AppLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&, const juce::String& filename,
+                                         juce::Image* icon, const juce::String& sizeText, const juce::String& dateText,
+                                         bool isDirectory, bool selected, int, juce::DirectoryContentsDisplayComponent& list)
+{
+    auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const auto colour = [this, listComponent] (int id) { return listComponent != nullptr ? listComponent->findColour (id) : findColour (id); };
+    const auto highlight = colour (juce::DirectoryContentsDisplayComponent::highlightColourId);
+
+    if (selected)
+        g.fillAll (highlight);
+
+    // The icon takes the colour in force: one that reads on the highlight.
+    g.setColour (selected && highlight.getPerceivedBrightness() < 0.5f ? juce::Colours::white : juce::Colours::black);
+    constexpr int x = 32;
+
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, 2, 2, x - 4, height - 4, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, false);
+    else if (auto* image = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        image->drawWithin (g, { 2.0f, 2.0f, x - 4.0f, (float) height - 4.0f },
+                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    g.setColour (colour (selected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                  : juce::DirectoryContentsDisplayComponent::textColourId));
+    g.setFont ((float) height * 0.7f);
+
+    if (width > 450 && ! isDirectory)
+    {
+        const auto sizeX = juce::roundToInt ((float) width * 0.7f), dateX = juce::roundToInt ((float) width * 0.8f);
+        g.drawFittedText (filename, x, 0, sizeX - x, height, juce::Justification::centredLeft, 1);
+        g.setFont ((float) height * 0.5f);
+        g.setColour (juce::Colour (0xff555555));
+        g.drawFittedText (sizeText, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+        g.drawFittedText (dateText, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+    }
+    else
+    {
+        g.drawFittedText (filename, x, 0, juce::jmax (width - x, 5), height, juce::Justification::centredLeft, 1);
+    }
+}
+
+void AppLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* list,
+                                                 juce::FilePreviewComponent* preview, juce::ComboBox* pathBox,
+                                                 juce::TextEditor* filenameBox, juce::Button* upButton)
+{
+    auto w = browser.getWidth();
+    const auto h = browser.getHeight();
+
+    if (preview != nullptr)
+    {
+        preview->setBounds (w - w / 3, 0, w / 3, h);
+        w -= w / 3 + 4;
+    }
+
+    if (pathBox != nullptr)
+        pathBox->setBounds (0, 0, w - 39, 22);
+    if (upButton != nullptr)
+        upButton->setBounds (w - 35, 0, 35, 22);
+
+    int y = 26;
+    const bool nameShown = filenameBox != nullptr && filenameBox->isVisible();
+
+    if (auto* listComponent = dynamic_cast<juce::Component*> (list))
+    {
+        listComponent->setBounds (0, 26, w, nameShown ? h - 56 : h - 26);
+        y = listComponent->getBottom() + 4;
+    }
+
+    if (nameShown)
+        filenameBox->setBounds (50, y, w - 50, 22);
+}
+
+//==============================================================================
 AppLnF_DocWindowButton::AppLnF_DocWindowButton (const juce::String& name, juce::Path normalShape, juce::Path toggledShape)
     : juce::Button (name), m_normalShape (std::move (normalShape)), m_toggledShape (std::move (toggledShape))
 {

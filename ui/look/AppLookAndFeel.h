@@ -142,6 +142,43 @@ public:
                                           bool mouseOver, bool dragging) override;
 
     //==============================================================================
+    // Windows, dialogs, tooltips, call-outs and the file browser.
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                          const juce::String& button2, const juce::String& button3,
+                                          juce::MessageBoxIconType, int numButtons, juce::Component* associated) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+    int getAlertWindowButtonHeight() override { return 30; }
+    juce::Font getAlertWindowTitleFont() override { return juce::Font (22.0f, juce::Font::bold); }
+    juce::Font getAlertWindowMessageFont() override { return juce::Font (18.0f, juce::Font::plain); }
+    juce::Font getAlertWindowFont() override { return juce::Font (18.0f, juce::Font::plain); }
+    void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int width, int height, int titleSpaceX,
+                                     int titleSpaceW, const juce::Image* icon, bool titleOnLeft) override;
+    juce::Button* createDocumentWindowButton (int buttonType) override;
+    void positionDocumentWindowButtons (juce::DocumentWindow&, int titleBarX, int titleBarY, int titleBarW, int titleBarH,
+                                        juce::Button* minimise, juce::Button* maximise, juce::Button* close,
+                                        bool onLeft) override;
+    void drawResizableWindowBorder (juce::Graphics&, int width, int height, const juce::BorderSize<int>&,
+                                    juce::ResizableWindow&) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
+                     const juce::Rectangle<float>& body) override;
+    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image& cachedImage) override;
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& sizeText, const juce::String& dateText,
+                             bool isDirectory, bool selected, int index, juce::DirectoryContentsDisplayComponent&) override;
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                     juce::FilePreviewComponent*, juce::ComboBox* pathBox, juce::TextEditor* filenameBox,
+                                     juce::Button* upButton) override;
+
+    /** The alert accent colour of an icon type (NoIcon: the alert's outline colour). */
+    static juce::Colour getAlertAccentColour (juce::MessageBoxIconType, const juce::Component& alert);
+
+    /** The extra width an alert gets for the longest line of its message: 4 x chars - 220, 0...320. */
+    static int getAlertExtraWidth (const juce::String& message);
+
+    //==============================================================================
     juce::Typeface::Ptr uiTypeface;
     juce::Typeface::Ptr condensedTypeface;
     juce::Typeface::Ptr defaultSansTypeface;
