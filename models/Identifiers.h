@@ -280,7 +280,6 @@ QUAVERO_ID (numBars)
 //==============================================================================
 // Song document: root properties, analysis flags, view-state properties and the settings it reads.
 QUAVERO_ID (uuid)
-QUAVERO_ID (externalStem)
 QUAVERO_ID (songName)
 QUAVERO_ID (albumNameMeta)
 QUAVERO_ID (artistNameMeta)
