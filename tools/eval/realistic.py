@@ -30,8 +30,10 @@ SOUND_FONTS = ["/usr/share/sounds/sf2/FluidR3_GM.sf2",
                "/usr/share/sounds/sf3/MuseScore_General.sf3",
                "/usr/share/sounds/sf2/TimGM6mb.sf2"]
 DRUMKIT_ROOT = "/usr/share/hydrogen/data/drumkits"
+# Not ColomboAcousticDrumkit: its kick, taken by four microphones, builds up over several
+# milliseconds after the sound starts, too slowly to be timed to 5 ms.
 ACOUSTIC_KITS = ["ForzeeStereo", "BJA_Pacific", "The Black Pearl 1.0", "Millo_MultiLayered3",
-                 "Millo_MultiLayered2", "ColomboAcousticDrumkit"]
+                 "Millo_MultiLayered2"]
 ELECTRONIC_KITS = ["ElectricEmpireKit", "VariBreaks"]
 
 # style: meters with weights, tempo range of the beat, drum feels, programs per role, chance of
@@ -207,7 +209,9 @@ class RealisticSong(songgen.Song):
     def write_riff(self, kind, chord, start, end, bar_start):
         """Power chords: palm-muted eighths in verses, held or pushed chords in choruses."""
         root = 40 + (songgen.chord_bass_pc(chord) - 40) % 12
-        notes = [root, root + 7, root + 12]
+        # A fifth above the bass only where it is a chord tone (not over the fifth of a /5 chord).
+        fifth = [root + 7] if (root + 7) % 12 in songgen.chord_pitch_classes(chord) else []
+        notes = [root] + fifth + [root + 12]
         fast = self.plan["bpm"] > 150
         if kind in ("chorus", "bridge"):
             step = self.beat_ticks if not fast else 2 * self.beat_ticks
@@ -358,11 +362,16 @@ def _read_sample(path):
     if rate != SAMPLE_RATE:
         g = np.gcd(int(rate), SAMPLE_RATE)
         data = resample_poly(data, SAMPLE_RATE // g, int(rate) // g, axis=0)
-    # The hit is where the sample starts to sound: leading silence would put it late.
+    # The hit is where the attack is: leading silence, or a soft sound before the attack as
+    # multi-microphone kicks and blooming cymbals have, would put it late. The sample starts
+    # 1 ms before its level reaches a tenth of its peak, faded in so that the cut does not click.
     level = np.abs(data).max(axis=1)
-    loud = np.nonzero(level > 0.02 * (level.max() or 1.0))[0]
-    start = max(0, int(loud[0]) - 16) if len(loud) else 0
-    return data[start:start + 3 * SAMPLE_RATE]
+    loud = np.nonzero(level > 0.1 * (level.max() or 1.0))[0]
+    start = max(0, int(loud[0]) - SAMPLE_RATE // 1000) if len(loud) else 0
+    data = data[start:start + 3 * SAMPLE_RATE].copy()
+    fade = min(len(data), SAMPLE_RATE // 1000)
+    data[:fade] *= np.linspace(0.0, 1.0, fade)[:, None]
+    return data
 
 
 class DrumKit:
