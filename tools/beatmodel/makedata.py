@@ -21,6 +21,7 @@ import numpy as np
 
 KIT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "eval")
 sys.path.insert(0, KIT)
+import realistic  # noqa: E402
 import songgen  # noqa: E402
 from generate import seed_list  # noqa: E402
 
@@ -74,6 +75,10 @@ class VariedSong(songgen.Song):
         super().add(role, start, end, pitch, velocity, bar_start)
 
 
+class VariedRealisticSong(VariedSong, realistic.RealisticSong):
+    """A realistic song (style, drumming, riffs) with rubato and loose playing."""
+
+
 def varied_plan(seed, rng, min_seconds, max_seconds):
     plan = songgen.Planner(seed, min_seconds, max_seconds).plan()
     plan["bpm"] = round(plan["bpm"] * float(np.exp(rng.uniform(np.log(0.9), np.log(1.1)))), 3)
@@ -96,6 +101,19 @@ def varied_plan(seed, rng, min_seconds, max_seconds):
         for material in plan["sections"].values():
             material["roles"] = [r for r in material["roles"] if r != "drums"]
     plan["noise_snr_db"] = None  # noise is added below, at a wider range
+    return plan
+
+
+def varied_realistic_plan(seed, rng, min_seconds, max_seconds):
+    """A realistic plan at another tempo, key and tuning; its sound choices stay as planned."""
+    plan = realistic.RealisticPlanner(seed, min_seconds, max_seconds).plan()
+    plan["bpm"] = round(plan["bpm"] * float(np.exp(rng.uniform(np.log(0.9), np.log(1.1)))), 3)
+    shift = int(rng.integers(-4, 5))
+    plan["tonic"] = (plan["tonic"] + shift) % 12
+    for material in plan["sections"].values():
+        for chord in material["chords"]:
+            chord["root"] = (chord["root"] + shift) % 12
+    plan["tuning_cents"] = round(float(rng.uniform(-50, 50)), 2)
     return plan
 
 
@@ -139,11 +157,8 @@ def compress(mix, rng):
     return mix * gain[:, None]
 
 
-def render(seed, out_dir, runner, min_seconds, max_seconds, plain):
-    name = str(seed)
-    if os.path.exists(os.path.join(out_dir, name + ".beats")):
-        return name
-    rng = np.random.default_rng(seed * 7 + 99991)
+def render_plain_or_varied(seed, rng, min_seconds, max_seconds, plain):
+    """The kit's plain render, or a varied one treated as a recording would be."""
     if plain:
         plan = songgen.Planner(seed, min_seconds, max_seconds).plan()
         song = songgen.Song(plan)
@@ -173,6 +188,29 @@ def render(seed, out_dir, runner, min_seconds, max_seconds, plain):
             if rng.random() < 0.3:
                 hiss = rng.normal(0, level, (frames, 2))
             mix = mix + hiss
+    return mix, truth
+
+
+def render(seed, out_dir, runner, min_seconds, max_seconds, plain, real=False):
+    name = str(seed)
+    if os.path.exists(os.path.join(out_dir, name + ".beats")):
+        return name
+    rng = np.random.default_rng(seed * 7 + 99991)
+    if real:
+        # Realistic renders bring their own sound, mix and mastering; only the level varies.
+        if plain:
+            plan = realistic.RealisticPlanner(seed, min_seconds, max_seconds).plan()
+            song = realistic.RealisticSong(plan)
+        else:
+            plan = varied_realistic_plan(seed, rng, min_seconds, max_seconds)
+            rubato = float(rng.uniform(0.005, 0.015)) if rng.random() < 0.2 else 0.0
+            looseness = float(rng.uniform(2, 8)) if rng.random() < 0.5 else 0.0
+            song = VariedRealisticSong(plan, rubato, looseness, seed)
+        truth = song.truth()
+        frames = int(np.ceil(truth["duration"] * SR))
+        mix, _ = realistic.render(song, frames)
+    else:
+        mix, truth = render_plain_or_varied(seed, rng, min_seconds, max_seconds, plain)
     peak = np.max(np.abs(mix)) or 1.0
     mix = mix * (10 ** (rng.uniform(-24, -0.5) / 20) / peak)
     with tempfile.TemporaryDirectory() as tmp:
@@ -192,6 +230,8 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--runner", required=True, help="path of quavero_eval_runner")
     parser.add_argument("--plain", action="store_true", help="the kit's songs as they are")
+    parser.add_argument("--realistic", action="store_true",
+                        help="the kit's realistic renders (with --plain: as the kit makes them)")
     parser.add_argument("--min-seconds", type=float, default=60.0)
     parser.add_argument("--max-seconds", type=float, default=180.0)
     parser.add_argument("-j", "--jobs", type=int, default=4)
@@ -201,7 +241,8 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(render, s, args.out, args.runner, args.min_seconds,
-                               args.max_seconds, args.plain) for s in args.seeds]
+                               args.max_seconds, args.plain, args.realistic)
+                   for s in args.seeds]
         for done, future in enumerate(futures, start=1):
             future.result()
             if done % 20 == 0 or done == len(futures):

@@ -102,8 +102,10 @@ def tempo_target(times):
 
 
 class Songs:
-    def __init__(self, folder):
-        self.stems = sorted(p[:-6] for p in glob.glob(os.path.join(folder, "*.beats")))
+    def __init__(self, folders):
+        # Folder by folder in the given order, so one folder reads as it always did.
+        self.stems = [stem for folder in folders
+                      for stem in sorted(p[:-6] for p in glob.glob(os.path.join(folder, "*.beats")))]
         self.songs = []
         for stem in self.stems:
             features, beats = load_song(stem)
@@ -204,8 +206,8 @@ def export(model, path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--train", required=True, help="folder of makedata.py output")
-    parser.add_argument("--valid", required=True)
+    parser.add_argument("--train", required=True, nargs="+", help="folders of makedata.py output")
+    parser.add_argument("--valid", required=True, nargs="+")
     parser.add_argument("--out", required=True, help="the exported .onnx file")
     parser.add_argument("--steps", type=int, default=6000)
     parser.add_argument("--batch", type=int, default=12)

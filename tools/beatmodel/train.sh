@@ -3,7 +3,12 @@
 # validation seeds, training, ONNX export, and a check of the export through the project's
 # own ONNX Runtime code (the kit's runner on a validation song). Deterministic by seed.
 #
-#   tools/beatmodel/train.sh [--out FILE] [--data DIR] [--jobs N] [--threads N] [train.py options]
+#   tools/beatmodel/train.sh [--out FILE] [--data DIR] [--jobs N] [--threads N]
+#                            [--realistic-seeds 10000-10299] [train.py options]
+#
+# With --realistic-seeds the kit's realistic renders of those train seeds join the training data,
+# and 30 realistic validation songs join the validation; without it the recipe is the one that
+# made the shipped model.
 #
 # The default output is resources/models/beat_model.onnx, the model built into the program.
 set -euo pipefail
@@ -17,6 +22,8 @@ jobs=$(nproc)
 threads=4
 train_seeds=10000-10599
 valid_seeds=1000-1059
+realistic_seeds=
+realistic_valid_seeds=1000-1029
 extra=()
 while (($#)); do
   case $1 in
@@ -24,6 +31,7 @@ while (($#)); do
     --data) data=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
+    --realistic-seeds) realistic_seeds=$2; shift 2 ;;
     *) extra+=("$1"); shift ;;
   esac
 done
@@ -59,9 +67,18 @@ data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)-$features
 
 /usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --out "$data/train" --runner "$runner" -j "$jobs"
 /usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --plain --out "$data/valid" --runner "$runner" -j "$jobs"
+train_dirs=("$data/train")
+valid_dirs=("$data/valid")
+if [[ -n $realistic_seeds ]]; then
+  real=$data/realistic-$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import realistic; print(realistic.realistic_version())")
+  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_seeds" --realistic --out "$real/train" --runner "$runner" -j "$jobs"
+  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_valid_seeds" --realistic --plain --out "$real/valid" --runner "$runner" -j "$jobs"
+  train_dirs+=("$real/train")
+  valid_dirs+=("$real/valid")
+fi
 
 mkdir -p "$(dirname "$out")"
-/usr/bin/python3 "$here/train.py" --train "$data/train" --valid "$data/valid" --out "$out" \
+/usr/bin/python3 "$here/train.py" --train "${train_dirs[@]}" --valid "${valid_dirs[@]}" --out "$out" \
   --threads "$threads" --log "$here/beat_model.curve.json" "${extra[@]}"
 
 # The export must load and run in the product's runtime and give one activation per frame.

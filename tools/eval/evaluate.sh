@@ -10,6 +10,7 @@ seeds=1-30
 jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
 out=$build/eval
 self_test=0
+splits=plain,realistic
 runner_options=()
 while (($#)); do
   case $1 in
@@ -17,8 +18,10 @@ while (($#)); do
     --jobs) jobs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --self-test) self_test=1; shift ;;
+    --splits) splits=$2; shift 2 ;;
     --beat-model) runner_options=(--beat-model "$(realpath "$2")"); shift 2 ;;
-    *) echo "usage: $0 [--seeds 1-30] [--jobs N] [--out DIR] [--self-test] [--beat-model M.onnx]" >&2
+    *) echo "usage: $0 [--seeds 1-30] [--jobs N] [--out DIR] [--self-test] [--beat-model M.onnx]" \
+            "[--splits plain,realistic]" >&2
        exit 2 ;;
   esac
 done
@@ -36,18 +39,33 @@ if ((self_test)); then
   /usr/bin/python3 "$kit/selftest.py"
 fi
 
-echo "evaluate: generating songs $seeds"
-mapfile -t songs < <(/usr/bin/python3 "$kit/generate.py" --seeds "$seeds" --jobs "$jobs")
-truth=$(dirname "${songs[0]}")
+# One split is the plain renders, the other the same seeds rendered as records sound; results
+# of the plain split keep their old places (results/, scores.json).
+named_scores=()
+for split in ${splits//,/ }; do
+  case $split in
+    plain) generate_options=(); prefix= ;;
+    realistic) generate_options=(--realistic); prefix=realistic- ;;
+    *) echo "evaluate: unknown split $split (plain, realistic)" >&2; exit 2 ;;
+  esac
+  echo "evaluate: generating $split songs $seeds"
+  mapfile -t songs < <(/usr/bin/python3 "$kit/generate.py" --seeds "$seeds" --jobs "$jobs" \
+    "${generate_options[@]}")
+  truth=$(dirname "${songs[0]}")
 
-results=$out/results
-rm -rf "$results"
-mkdir -p "$results"
-echo "evaluate: analysing ${#songs[@]} songs"
-printf '%s\n' "${songs[@]}" |
-  xargs -P "$jobs" -I{} sh -c 'r=$0 s=$1 o=$2; shift 2; "$r" analyse "$s/mix.wav" "$o/$(basename "$s")" "$@"' \
-    "$runner" {} "$results" "${runner_options[@]}"
+  results=$out/${prefix}results
+  rm -rf "$results"
+  mkdir -p "$results"
+  echo "evaluate: analysing ${#songs[@]} $split songs"
+  printf '%s\n' "${songs[@]}" |
+    xargs -P "$jobs" -I{} sh -c 'r=$0 s=$1 o=$2; shift 2; "$r" analyse "$s/mix.wav" "$o/$(basename "$s")" "$@"' \
+      "$runner" {} "$results" "${runner_options[@]}"
 
-/usr/bin/python3 "$kit/score.py" "$truth" "$results" --json "$out/scores.json" \
-  --songs $(printf '%s\n' "${songs[@]}" | xargs -n1 basename)
-echo "evaluate: scores in $out/scores.json"
+  echo "== split: $split"
+  /usr/bin/python3 "$kit/score.py" "$truth" "$results" --json "$out/${prefix}scores.json" \
+    --songs $(printf '%s\n' "${songs[@]}" | xargs -n1 basename)
+  named_scores+=("$split=$out/${prefix}scores.json")
+done
+echo
+/usr/bin/python3 "$kit/score.py" --splits "${named_scores[@]}"
+echo "evaluate: scores in $out/ (scores.json, realistic-scores.json)"

@@ -10,6 +10,7 @@ import sys
 from concurrent.futures import ProcessPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realistic  # noqa: E402
 import songgen  # noqa: E402
 
 
@@ -28,6 +29,9 @@ def main():
     parser.add_argument("--stems", action="store_true", help="also render bass, drums, vocal, other")
     parser.add_argument("--min-seconds", type=float, default=60.0)
     parser.add_argument("--max-seconds", type=float, default=180.0)
+    parser.add_argument("--realistic", action="store_true",
+                        help="render as records sound (styles, several sound fonts, recorded "
+                        "drum kits, amps, mastering) into a cache of their own")
     parser.add_argument("--no-test", action="store_true",
                         help="refuse test-split seeds (for anything that trains or tunes)")
     parser.add_argument("-j", "--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
@@ -38,7 +42,8 @@ def main():
         parser.error("seeds of the test split (1-999) are not for training or tuning")
 
     def submit(pool, seed):
-        return pool.submit(songgen.cached_song, seed, args.stems, args.min_seconds,
+        module = realistic if args.realistic else songgen
+        return pool.submit(module.cached_song, seed, args.stems, args.min_seconds,
                            args.max_seconds)
 
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:

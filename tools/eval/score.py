@@ -17,6 +17,8 @@ import mir_eval
 import numpy as np
 
 TEMPO_TOLERANCE = 0.04
+METRICAL_LEVELS = {"half": 0.5, "double": 2.0, "2/3": 2.0 / 3.0, "3/2": 1.5}
+BEAT_LEVEL_COLUMNS = ["F", "CMLt", "AMLt", "tempo"] + list(METRICAL_LEVELS)
 
 
 def read_times(path):
@@ -49,6 +51,8 @@ def score_beats(truth, found):
         "F": mir_eval.beat.f_measure(ref, est, f_measure_threshold=0.07),
         "CMLt": cml_t, "AMLt": aml_t,
         "tempo": within([1.0]), "tempo x2/x3": within([1.0, 2.0, 0.5, 3.0, 1.0 / 3.0]),
+        # Metrical-level errors: the share of songs tracked at another tempo than the truth's.
+        **{name: within([factor]) for name, factor in METRICAL_LEVELS.items()},
         "ref BPM": ref_tempo, "est BPM": est_tempo,
     }
     if len(est_rows) and est_rows.shape[1] >= 2:
@@ -99,7 +103,8 @@ ANALYSES = [
     # name, ground truth file, result file, scorer, columns of the table, how songs combine
     ("tuning", "tuning.txt", "tuning.txt", score_tuning, ["error cents", "ref", "est"], "mean"),
     ("beats", "beats.txt", "beats.txt", score_beats,
-     ["F", "CMLt", "AMLt", "tempo", "tempo x2/x3", "downbeat F", "ref BPM", "est BPM"], "mean"),
+     ["F", "CMLt", "AMLt", "tempo", "tempo x2/x3"] + list(METRICAL_LEVELS)
+     + ["downbeat F", "ref BPM", "est BPM"], "mean"),
     ("chords", "chords.lab", "chords.lab", score_chords, ["root", "majmin", "sevenths"],
      "duration"),
     ("key", "key.txt", "key.txt", score_key, ["weighted", "ref", "est"], "mean"),
@@ -202,7 +207,27 @@ def summary(report):
     return "\n".join(lines)
 
 
+def splits_table(named_files):
+    """Beats and their tempo levels, one line per split and drum group, from scores files."""
+    lines = ["== beats by split (tempo: within 4 %; half ... 3/2: share of songs at that tempo)",
+             f"{'split':<32}{'songs':>6}" + "".join(f"{c:>8}" for c in BEAT_LEVEL_COLUMNS)]
+    for name, path in named_files:
+        with open(path) as f:
+            means = json.load(f)["means"]
+        for group, label in (("beats", "all"), ("beats with drums", "with drums"),
+                             ("beats without drums", "without drums")):
+            if group in means:
+                m = means[group]
+                lines.append(f"{name + ', ' + label:<32}{m['songs']:>6}" + "".join(
+                    f"{m[c]:8.3f}" if c in m else f"{'-':>8}" for c in BEAT_LEVEL_COLUMNS))
+    return "\n".join(lines)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--splits":
+        # score.py --splits NAME=scores.json ...: the summary of several splits side by side.
+        print(splits_table([arg.split("=", 1) for arg in sys.argv[2:]]))
+        return 0
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("truth_root", help="folder of ground-truth song folders")
     parser.add_argument("estimates_root", help="folder of result folders, named as the songs")

@@ -21,6 +21,7 @@ import mido
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realistic  # noqa: E402
 import score  # noqa: E402
 import songgen  # noqa: E402
 
@@ -28,6 +29,9 @@ ONSET_TOLERANCE = 0.005
 # Seeds with drums, across meters and tempo modes (4/4 swung with rubato, 6/8 stepped, 4/4 at
 # 211 BPM, 2/4 with rubato, 3/4 swung and gradual).
 SEEDS = [2, 5, 8, 13, 7]
+# Realistic renders with drums: recorded kits and a sound font's kit; punk, electronic, metal,
+# 6/8 and game music, through reverb and the master bus.
+REALISTIC_SEEDS = [1, 4, 8, 15, 14]
 
 
 def read_lab(path):
@@ -101,8 +105,9 @@ def check_onsets(folder):
     return errors
 
 
-def check_chords(folder):
-    """Returns a list of problems with the written chords against the written notes."""
+def check_chords(folder, complete=True):
+    """Returns a list of problems with the written chords against the written notes. Power
+    chords (complete=False) sound the root and fifth, not every tone of the chord."""
     harmony = {songgen.CHANNELS[r] for r in songgen.HARMONY_ROLES}
     notes = [n for n in midi_notes(os.path.join(folder, "song.mid")) if n[0] in harmony]
     problems = []
@@ -120,7 +125,7 @@ def check_chords(folder):
         played = {n[1] % 12 for n in inside}
         if not played <= tones:
             problems.append(f"{start:.3f} {label}: foreign tones {sorted(played - tones)}")
-        if played != tones:
+        if complete and played != tones:
             problems.append(f"{start:.3f} {label}: missing tones {sorted(tones - played)}")
         first = [n for n in inside if n[2] < start + 1e-4]
         if not first:
@@ -141,7 +146,8 @@ def check_self_scoring(folder):
         for column in columns:
             value = result.get(column)
             if isinstance(value, float) and column not in ("ref", "est", "ref BPM", "est BPM"):
-                perfect = 0.0 if column == "error cents" else 1.0
+                # No error, and no song at another metrical level.
+                perfect = 0.0 if column in ("error cents", *score.METRICAL_LEVELS) else 1.0
                 if abs(value - perfect) > 1e-9:
                     imperfect.append(f"{name} {column} {value:.4f}")
     return imperfect
@@ -149,11 +155,13 @@ def check_self_scoring(folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--seeds", type=int, nargs="*", default=SEEDS)
+    parser.add_argument("--seeds", type=int, nargs="*")
+    parser.add_argument("--realistic", action="store_true", help="check the realistic renders")
     args = parser.parse_args()
+    module = realistic if args.realistic else songgen
     failed = False
-    for seed in args.seeds:
-        folder = songgen.cached_song(seed, stems=True)
+    for seed in args.seeds or (REALISTIC_SEEDS if args.realistic else SEEDS):
+        folder = module.cached_song(seed, stems=True)
         with open(os.path.join(folder, "song.json")) as f:
             info = json.load(f)
         if "drums" not in info["roles"]:
@@ -161,7 +169,7 @@ def main():
             failed = True
             continue
         errors = check_onsets(folder)
-        problems = check_chords(folder)
+        problems = check_chords(folder, complete=not info.get("distorted"))
         if errors:
             e = np.abs(np.array(errors)) * 1000
             late = int(np.sum(e > ONSET_TOLERANCE * 1000))
