@@ -355,6 +355,43 @@ TEST (DspProcessor, SongAndMetronomeFollowTheOutputRoutingWithinTheRequestedRang
     EXPECT_EQ (device.getMagnitude (0, 0, 100), 0.0f);
 }
 
+TEST (DspProcessor, FortyChannelsArePlayedWithoutAllocating)
+{
+    Rig rig (40);
+    auto& deviceManager = rig.engine.getDeviceManager();
+    deviceManager.mainOutputChannels = 0b11;
+    deviceManager.metronomeOutputChannels.clear();
+    deviceManager.metronomeOutputChannels.setBit (39);
+    deviceManager.UpdateOutputIndices();
+    rig.processor.prepareToPlay (blockSize, rate);
+    rig.processor.prepare ({ rate, (juce::uint32) blockSize, 40 }); // as a device of forty outputs does
+    rig.play();
+    rig.render();
+
+    // Through the source interface too, at an offset and longer than prepared for, as a converter asks.
+    juce::AudioBuffer<float> device (40, 3 * blockSize);
+    long allocations = 0;
+    for (int b = 0; b < 8; ++b)
+    {
+        device.clear();
+        device.setSample (1, 9, 0.7f);
+        AllocationCounter counter;
+        rig.render();
+        rig.processor.getNextAudioBlock (juce::AudioSourceChannelInfo (&device, 10, 2 * blockSize + 7));
+        allocations += counter.getCount();
+    }
+
+    EXPECT_GT (rig.out.getMagnitude (1, 0, blockSize), 0.15f);
+    EXPECT_GT (device.getMagnitude (0, 10, 2 * blockSize + 7), 0.15f);
+    EXPECT_EQ (device.getSample (1, 9), 0.7f) << "nothing before the requested start is touched";
+    for (int ch = 3; ch < 40; ++ch)
+        EXPECT_EQ (device.getMagnitude (ch, 0, 3 * blockSize), 0.0f) << ch;
+    if (AllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
+}
+
 //==============================================================================
 TEST (DspProcessor, SpeedMovesThroughTheSongFasterAndPitchRaisesTheTone)
 {
