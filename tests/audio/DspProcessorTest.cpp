@@ -500,13 +500,8 @@ TEST (DspProcessor, RendersThousandsOfBlocksWithoutAllocating)
     rig.metronome.level = 0.01f;
     auto otherTone = std::make_shared<ToneSource> (5 * (int) rate, 660.0);
 
-    // Rubber Band sizes its resampler for a pitch ratio the first time it meets it.
     rig.play();
-    for (auto pitch : { 1.12f, 0.89f, 1.0f })
-    {
-        rig.set (DspCommand::pitchScale, pitch);
-        rig.renderChannel (20);
-    }
+    rig.renderChannel (20);
 
     // Commands are built on the message thread: only the audio thread's work is counted.
     std::vector<DspCommand::Ptr> script;
@@ -564,6 +559,41 @@ TEST (DspProcessor, RendersThousandsOfBlocksWithoutAllocating)
         EXPECT_EQ (allocations, 0);
     }
     EXPECT_EQ (rig.processor.getCommandQueue().getNumReady(), 0);
+}
+
+TEST (DspProcessor, NoPitchRatioOrSpeedAllocatesTheFirstTimeItIsUsed)
+{
+    Rig rig;
+    rig.play();
+    rig.renderChannel (4);
+
+    // The ratios the review saw allocate, then whole cents across four octaves either way.
+    std::vector<float> ratios { 1.12f, 0.89f, 1.5f };
+    for (int cents = -4800; cents <= 4800; cents += 97)
+        ratios.push_back (std::pow (2.0f, (float) cents / 1200.0f));
+
+    std::vector<DspCommand::Ptr> script;
+    for (size_t i = 0; i < ratios.size(); ++i)
+    {
+        script.push_back (new DspCommand (DspCommand::setParameter, DspCommand::pitchScale, ratios[i]));
+        script.push_back (new DspCommand (DspCommand::setParameter, DspCommand::speed, i % 4 == 0 ? 0.1f : i % 4 == 1 ? 2.0f : 0.73f));
+    }
+
+    long allocations = 0;
+    for (auto& command : script)
+    {
+        rig.communicator.PostCommand (command);
+        command = nullptr;
+        AllocationCounter counter;
+        rig.render();
+        rig.render();
+        allocations += counter.getCount();
+    }
+
+    if (AllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
 }
 
 TEST (DspProcessor, RendersOnAnAudioThreadWhileCommandsArrive)
