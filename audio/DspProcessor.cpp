@@ -13,6 +13,9 @@ namespace
 /** Length of the replay window that a seek can select, in song samples. */
 constexpr int replayLength = 4410;
 
+/** Channels an AudioBuffer refers to without allocating its own list of channel pointers. */
+constexpr int channelsReferredWithoutAllocating = 32;
+
 /** Feeding rounds per read; bounds the audio thread's work for any speed the stretcher accepts. */
 constexpr int maxFeedRounds = 256;
 
@@ -67,6 +70,7 @@ void DspProcessor::prepareToPlay (int samplesPerBlockExpected, double newSampleR
 
     mainOutputIndices = deviceManager.getMainOutputIndices();
     metronomeOutputIndices = deviceManager.getMetronomeOutputIndices();
+    deviceChannels = device != nullptr ? device->getOutputChannelNames().size() : 0;
     prepare ({ newSampleRate, (juce::uint32) samplesPerBlockExpected, 2 });
 }
 
@@ -79,7 +83,26 @@ void DspProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != 2 * maxBlockSize)
         workBuffer.setSize (channels, 2 * maxBlockSize);
 
-    stretcher.prepare (spec);
+    // A device of many channels gets a block of our own, made here: referring to its channels
+    // would allocate a list of them in every callback.
+    auto channelsNeeded = juce::jmax (deviceChannels, (int) spec.numChannels);
+    for (auto index : mainOutputIndices)
+        channelsNeeded = juce::jmax (channelsNeeded, index + 1);
+    for (auto index : metronomeOutputIndices)
+        channelsNeeded = juce::jmax (channelsNeeded, index + 1);
+
+    if (channelsNeeded >= channelsReferredWithoutAllocating)
+    {
+        wideBlock.setSize (channelsNeeded, maxBlockSize);
+        widePointers.resize ((size_t) channelsNeeded);
+    }
+    else
+    {
+        wideBlock.setSize (0, 0);
+        widePointers.clear();
+    }
+
+    stretcher.prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
     stretcher.setSpeed ((float) speed);
     stretcher.setPitchScale (pitchScale);
 
@@ -117,13 +140,19 @@ void DspProcessor::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     auto& buffer = *info.buffer;
     const auto numChannels = buffer.getNumChannels();
 
-    std::array<float*, 32> onStack;
-    std::vector<float*> onHeap;
+    std::array<float*, channelsReferredWithoutAllocating> onStack;
     auto* channels = onStack.data();
     if (numChannels > (int) onStack.size())
     {
-        onHeap.resize ((size_t) numChannels);
-        channels = onHeap.data();
+        // Prepared for the device's channels; more than that is never played.
+        if (numChannels > (int) widePointers.size())
+        {
+            info.clearActiveBufferRegion();
+            applyCommands();
+            clearMeters();
+            return;
+        }
+        channels = widePointers.data();
     }
 
     for (int c = 0; c < numChannels; ++c)
@@ -142,7 +171,39 @@ void DspProcessor::process (float* const* channels, int numChannels, int numSamp
         return;
     }
 
-    juce::AudioBuffer<float> block (channels, numChannels, numSamples);
+    if (numChannels < channelsReferredWithoutAllocating)
+    {
+        juce::AudioBuffer<float> block (channels, numChannels, numSamples);
+        render (block);
+        return;
+    }
+
+    // Rendered into the block prepared for a wide device, a piece at a time, and copied out.
+    if (numChannels > wideBlock.getNumChannels() || maxBlockSize == 0)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::clear (channels[c], numSamples);
+        clearMeters();
+        return;
+    }
+
+    const auto capacity = wideBlock.getNumChannels();
+    for (int done = 0; done < numSamples;)
+    {
+        const auto n = juce::jmin (numSamples - done, maxBlockSize);
+        wideBlock.setSize (numChannels, n, false, false, true);
+        wideBlock.clear();
+        render (wideBlock);
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::copy (channels[c] + done, wideBlock.getReadPointer (c), n);
+        done += n;
+    }
+    wideBlock.setSize (capacity, maxBlockSize, false, false, true);
+}
+
+void DspProcessor::render (juce::AudioBuffer<float>& block) noexcept
+{
+    const auto numSamples = block.getNumSamples();
 
     if (source == nullptr || maxBlockSize == 0)
     {

@@ -14,7 +14,8 @@ class MetronomeAudioSource;
     gains, pan, mute, the metronome and the meters.
 
     Threads: process, getNextAudioBlock and everything they call run on the audio thread and never
-    lock, allocate, free or log (up to 31 device channels). Their state changes only through commands
+    lock, allocate, free or log, for any number of device channels up to those of the device it was
+    prepared for. Their state changes only through commands
     taken from the command queue at the start of a block; each command is handed back on the return
     queue, with whatever it replaced, so that the message thread frees it. prepareToPlay and prepare
     run while the device starts; OnAudioDeviceChanged and SetMetronomeSource on the message thread.
@@ -33,6 +34,8 @@ public:
     void SetMetronomeSource (MetronomeAudioSource* metronome);
 
     //==============================================================================
+    /** The stretcher always works on two channels; the spec's channel count is the least number of
+        device channels to prepare the callback for. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Renders one block into the device's channels. */
     void process (float* const* channels, int numChannels, int numSamples);
@@ -56,6 +59,9 @@ public:
     DspCommandQueue& getCommandQueue() noexcept { return commandQueue; }
     /** Used commands, to be released on the message thread. */
     DspCommandQueue& getReturnQueue() noexcept { return returnQueue; }
+    /** Applies the waiting commands; every block does so first. Audio thread, for a callback that
+        renders nothing, so that commands never pile up. */
+    void applyCommands() noexcept;
 
     //==============================================================================
     float getPeakLeft() const noexcept { return peakLeft.load (std::memory_order_relaxed); }
@@ -68,7 +74,7 @@ public:
     int getOutputLatency() const noexcept { return outputLatency.load(); }
 
 private:
-    void applyCommands() noexcept;
+    void render (juce::AudioBuffer<float>& block) noexcept;
     void apply (DspCommand& command) noexcept;
     void applyParameter (DspCommand& command) noexcept;
     void seekTo (float seconds, float replayFlag) noexcept;
@@ -105,6 +111,9 @@ private:
     juce::AudioIODevice* device = nullptr;
     std::vector<int> mainOutputIndices;
     std::vector<int> metronomeOutputIndices;
+    int deviceChannels = 0;
+    juce::AudioBuffer<float> wideBlock;       // 32 channels or more: rendered here, then copied out
+    std::vector<float*> widePointers;
     juce::AudioBuffer<float> workBuffer;
     std::shared_ptr<juce::PositionableAudioSource> source;
     std::atomic<MetronomeAudioSource*> metronomeSource { nullptr };

@@ -11,6 +11,9 @@ namespace
 std::atomic<int> firstCallbackStage { 0 };
 
 constexpr int firstCallbackPollMs = 50;
+
+/** Channels an AudioBuffer refers to without allocating its own list of channel pointers. */
+constexpr int channelsReferredWithoutAllocating = 32;
 } // namespace
 
 SongAudioPlayer::SongAudioPlayer (AudioEngine& audioEngine, QvAudioDeviceManager& manager, AudioDataModel& audio,
@@ -55,6 +58,8 @@ void SongAudioPlayer::audioDeviceIOCallbackWithContext (const float* const*, int
 
     if (! songPresent.load (std::memory_order_acquire))
     {
+        // The commands still arrive, and wait for no song: taken now, they apply in order.
+        processor->applyCommands();
         processor->clearMeters();
         return;
     }
@@ -65,13 +70,42 @@ void SongAudioPlayer::audioDeviceIOCallbackWithContext (const float* const*, int
 
     if (auto* source = head.load (std::memory_order_acquire))
     {
-        // Refers to the device's channels: no allocation below 32 channels.
-        juce::AudioBuffer<float> buffer (outputs, numOutputs, numSamples);
-        source->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, numSamples));
+        if (numOutputs < channelsReferredWithoutAllocating)
+        {
+            juce::AudioBuffer<float> buffer (outputs, numOutputs, numSamples);
+            source->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, numSamples));
+        }
+        else
+        {
+            renderWide (*source, outputs, numOutputs, numSamples);
+        }
     }
 
     if (isFirst)
         firstCallbackStage.store (2);
+}
+
+void SongAudioPlayer::renderWide (juce::AudioSource& source, float* const* outputs, int numOutputs, int numSamples)
+{
+    // Referring to this many channels would allocate a list of them: the block prepared at the
+    // device's start is filled a piece at a time and copied out instead.
+    if (numOutputs > wideChannels || wideSamples == 0)
+    {
+        processor->applyCommands();
+        return;
+    }
+
+    for (int done = 0; done < numSamples;)
+    {
+        const auto n = juce::jmin (numSamples - done, wideSamples);
+        wideOutput.setSize (numOutputs, n, false, false, true);
+        wideOutput.clear();
+        source.getNextAudioBlock (juce::AudioSourceChannelInfo (&wideOutput, 0, n));
+        for (int ch = 0; ch < numOutputs; ++ch)
+            if (outputs[ch] != nullptr)
+                juce::FloatVectorOperations::copy (outputs[ch] + done, wideOutput.getReadPointer (ch), n);
+        done += n;
+    }
 }
 
 void SongAudioPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -106,6 +140,12 @@ void SongAudioPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
     }
 
     lastOutputChannels = channels;
+
+    const auto deviceOutputs = juce::jmax (channels, device->getOutputChannelNames().size());
+    wideChannels = deviceOutputs >= channelsReferredWithoutAllocating ? deviceOutputs : 0;
+    wideSamples = wideChannels > 0 ? juce::jmax (1, deviceBlockSize) : 0;
+    wideOutput.setSize (wideChannels, wideSamples);
+
     head.load()->prepareToPlay (deviceBlockSize, deviceSampleRate);
 
     if (resumePending.exchange (false))

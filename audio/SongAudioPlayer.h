@@ -15,8 +15,9 @@
     source that the processor plays and puts the song back where it was after the device restarts.
 
     Threads: audioDeviceIOCallbackWithContext runs on the device's audio thread; it takes no lock,
-    allocates nothing (up to 31 output channels), does no I/O and, of the player's state, reads only
-    whether a song is present and what it pulls from. audioDeviceAboutToStart, audioDeviceStopped
+    allocates nothing (for up to as many outputs as the device has), does no I/O and, of the player's
+    state, reads only whether a song is present and what it pulls from. Commands sent to the processor
+    are taken in every callback, also while no song is present. audioDeviceAboutToStart, audioDeviceStopped
     and audioDeviceError run while no callback is in progress. Everything else, the listeners
     included, is message thread only.
 */
@@ -82,6 +83,7 @@ public:
     void playheadTimeChanged (double seconds) override;
 
 private:
+    void renderWide (juce::AudioSource& source, float* const* outputs, int numOutputs, int numSamples);
     void seekSongSource (double seconds);
     void restorePlaybackAfterResume();
     void logFirstCallback();
@@ -105,6 +107,8 @@ private:
     double deviceSampleRate = 44100.0;
     int deviceBlockSize = 512;
     int lastOutputChannels = 0;
+    juce::AudioBuffer<float> wideOutput;   // for devices of 32 outputs or more, made at the start
+    int wideChannels = 0, wideSamples = 0; // the size it was made with
 
     juce::ListenerList<Listener> listeners;
 

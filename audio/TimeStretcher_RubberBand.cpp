@@ -2,7 +2,20 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
+#include <cmath>
+
 using RubberBand::RubberBandStretcher;
+
+namespace
+{
+// Rubber Band grows its resampler's tables, on whichever thread sets the ratio, the first time a pitch
+// ratio needs more room than any before. These ratios, run at both ends of the speed range, need the
+// most; after them every whole-cent ratio within four octaves at any speed of 0.1 to 2 runs without
+// allocating (found by trying them all).
+const float roomiestPitchRatios[] = { 16.0f, 1.0f / 16.0f, std::pow (2.0f, -3913.0f / 1200.0f) };
+const float extremeSpeeds[] = { 0.1f, 2.0f };
+constexpr int warmUpBlocks = 2;
+} // namespace
 
 TimeStretcher_RubberBand::TimeStretcher_RubberBand() = default;
 TimeStretcher_RubberBand::~TimeStretcher_RubberBand() = default;
@@ -77,6 +90,39 @@ void TimeStretcher_RubberBand::prepare (const juce::dsp::ProcessSpec& spec)
     setPitchScale (pitchScale);
     // Rubber Band reallocates when fed more than this in one call; the processor stays below it.
     stretcher->setMaxProcessSize ((size_t) spec.maximumBlockSize * 4);
+
+    warmUp ((int) spec.maximumBlockSize, (int) spec.numChannels);
+}
+
+void TimeStretcher_RubberBand::warmUp (int blockSize, int numChannels)
+{
+    if (blockSize <= 0 || numChannels <= 0)
+        return;
+
+    juce::AudioBuffer<float> silence (numChannels, blockSize), output (numChannels, 4 * blockSize);
+    silence.clear();
+
+    for (auto speed : extremeSpeeds)
+    {
+        stretcher->setTimeRatio (1.0 / speed);
+
+        for (auto ratio : roomiestPitchRatios)
+        {
+            stretcher->setPitchScale (ratio);
+
+            for (int block = 0; block < warmUpBlocks; ++block)
+            {
+                stretcher->process (silence.getArrayOfReadPointers(), (size_t) blockSize, false);
+                while (stretcher->available() > 0)
+                    stretcher->retrieve (output.getArrayOfWritePointers(),
+                                         (size_t) juce::jmin (stretcher->available(), output.getNumSamples()));
+            }
+        }
+    }
+
+    stretcher->reset();
+    stretcher->setTimeRatio (1.0);
+    stretcher->setPitchScale (pitchScale);
 }
 
 int TimeStretcher_RubberBand::retrieve (float* const* channels, int count)

@@ -9,8 +9,9 @@ namespace RubberBand { class RubberBandStretcher; }
 /** The time stretcher on Rubber Band's real-time R3 engine, formants preserved whenever the pitch
     is moved (at pitch 1 they would change nothing but the cost).
 
-    Thread rules as for ITimeStretcher. None of the calls here allocates; Rubber Band itself grows a
-    resampler table, once, when the pitch scale moves to a ratio it has not served before.
+    Thread rules as for ITimeStretcher. None of the calls but prepare allocates: Rubber Band grows its
+    resampler's tables when a pitch ratio needs more room than any before, so prepare runs the
+    roomiest ratios once, and no ratio or speed the controls offer allocates afterwards.
 */
 class TimeStretcher_RubberBand : public ITimeStretcher
 {
@@ -45,6 +46,8 @@ public:
     void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
 
 private:
+    void warmUp (int blockSize, int numChannels);
+
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     bool enabled = true;
     float pitchScale = 1.0f;

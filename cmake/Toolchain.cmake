@@ -31,6 +31,8 @@ set(QUAVERO_SANITIZER_TEST_ENV)
 if(QUAVERO_ASAN)
     set(QUAVERO_SANITIZER_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp")
 elseif(QUAVERO_TSAN)
+    # The longest history keeps both stacks of a race whose first access lies long before the second
+    # (a device opened seconds before its thread reads), so that a suppression can match them.
     set(QUAVERO_SANITIZER_TEST_ENV
-        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=7")
 endif()

@@ -766,7 +766,8 @@ void BeatsDataModel::FitBeatTimingsToAudioLength (BeatTimings& list) const
     if (step < minExtensionStep)
         return;
 
-    for (int k = 1; k <= maxExtensionBars; ++k)
+    // The cap holds for the whole list, so that an edit that filled it is not extended further.
+    for (int k = 1; k <= maxExtensionBars && list.size() <= static_cast<size_t> (maxExtensionBars); ++k)
     {
         const auto time = static_cast<float> (static_cast<double> (last.time) + k * step);
         list.push_back ({ time, last.bar + k, 1, 0 });

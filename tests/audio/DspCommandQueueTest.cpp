@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 TEST (DspCommandQueue, HoldsItsCapacityThenRefusesWithoutTakingTheCommand)
@@ -32,16 +34,21 @@ TEST (DspCommandQueue, HoldsItsCapacityThenRefusesWithoutTakingTheCommand)
 }
 
 // Both directions at once, as between the message thread and the audio thread; run it under
-// ThreadSanitizer to check the ordering of the hand-over.
+// ThreadSanitizer to check the ordering of the hand-over. Every wait is bounded: a command out of
+// order stops both sides and fails the test instead of hanging it.
 TEST (DspCommandQueue, CommandsCrossBetweenTwoThreadsInOrderAndComeBack)
 {
     DspCommandQueue forward, back;
     constexpr int total = 200000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+    std::atomic<bool> stop { false };
+    const auto goOn = [&] { return ! stop.load() && std::chrono::steady_clock::now() < deadline; };
 
+    std::atomic<int> consumed { 0 };
     std::thread consumer ([&]
     {
         int expected = 0;
-        while (expected < total)
+        while (expected < total && goOn())
         {
             auto command = forward.pop();
             if (command == nullptr)
@@ -50,16 +57,20 @@ TEST (DspCommandQueue, CommandsCrossBetweenTwoThreadsInOrderAndComeBack)
                 continue;
             }
             if (command->value1 != (float) expected || command->code != expected % 1000)
+            {
+                stop = true;
                 break;
+            }
             ++expected;
-            while (! back.push (command))
+            while (! back.push (command) && goOn())
                 std::this_thread::yield();
         }
+        consumed = expected;
     });
 
     int sent = 0, returned = 0;
     bool inOrder = true;
-    while (returned < total)
+    while (returned < total && goOn())
     {
         if (sent < total)
         {
@@ -77,8 +88,11 @@ TEST (DspCommandQueue, CommandsCrossBetweenTwoThreadsInOrderAndComeBack)
             std::this_thread::yield();
         }
     }
+    stop = true;
     consumer.join();
 
+    EXPECT_EQ (consumed.load(), total) << "the consumer met a command out of order or ran out of time";
+    EXPECT_EQ (returned, total);
     EXPECT_TRUE (inOrder);
     EXPECT_EQ (forward.getNumReady(), 0);
     EXPECT_EQ (back.getNumReady(), 0);

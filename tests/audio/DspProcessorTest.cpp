@@ -355,6 +355,43 @@ TEST (DspProcessor, SongAndMetronomeFollowTheOutputRoutingWithinTheRequestedRang
     EXPECT_EQ (device.getMagnitude (0, 0, 100), 0.0f);
 }
 
+TEST (DspProcessor, FortyChannelsArePlayedWithoutAllocating)
+{
+    Rig rig (40);
+    auto& deviceManager = rig.engine.getDeviceManager();
+    deviceManager.mainOutputChannels = 0b11;
+    deviceManager.metronomeOutputChannels.clear();
+    deviceManager.metronomeOutputChannels.setBit (39);
+    deviceManager.UpdateOutputIndices();
+    rig.processor.prepareToPlay (blockSize, rate);
+    rig.processor.prepare ({ rate, (juce::uint32) blockSize, 40 }); // as a device of forty outputs does
+    rig.play();
+    rig.render();
+
+    // Through the source interface too, at an offset and longer than prepared for, as a converter asks.
+    juce::AudioBuffer<float> device (40, 3 * blockSize);
+    long allocations = 0;
+    for (int b = 0; b < 8; ++b)
+    {
+        device.clear();
+        device.setSample (1, 9, 0.7f);
+        AllocationCounter counter;
+        rig.render();
+        rig.processor.getNextAudioBlock (juce::AudioSourceChannelInfo (&device, 10, 2 * blockSize + 7));
+        allocations += counter.getCount();
+    }
+
+    EXPECT_GT (rig.out.getMagnitude (1, 0, blockSize), 0.15f);
+    EXPECT_GT (device.getMagnitude (0, 10, 2 * blockSize + 7), 0.15f);
+    EXPECT_EQ (device.getSample (1, 9), 0.7f) << "nothing before the requested start is touched";
+    for (int ch = 3; ch < 40; ++ch)
+        EXPECT_EQ (device.getMagnitude (ch, 0, 3 * blockSize), 0.0f) << ch;
+    if (AllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
+}
+
 //==============================================================================
 TEST (DspProcessor, SpeedMovesThroughTheSongFasterAndPitchRaisesTheTone)
 {
@@ -463,13 +500,8 @@ TEST (DspProcessor, RendersThousandsOfBlocksWithoutAllocating)
     rig.metronome.level = 0.01f;
     auto otherTone = std::make_shared<ToneSource> (5 * (int) rate, 660.0);
 
-    // Rubber Band sizes its resampler for a pitch ratio the first time it meets it.
     rig.play();
-    for (auto pitch : { 1.12f, 0.89f, 1.0f })
-    {
-        rig.set (DspCommand::pitchScale, pitch);
-        rig.renderChannel (20);
-    }
+    rig.renderChannel (20);
 
     // Commands are built on the message thread: only the audio thread's work is counted.
     std::vector<DspCommand::Ptr> script;
@@ -527,6 +559,41 @@ TEST (DspProcessor, RendersThousandsOfBlocksWithoutAllocating)
         EXPECT_EQ (allocations, 0);
     }
     EXPECT_EQ (rig.processor.getCommandQueue().getNumReady(), 0);
+}
+
+TEST (DspProcessor, NoPitchRatioOrSpeedAllocatesTheFirstTimeItIsUsed)
+{
+    Rig rig;
+    rig.play();
+    rig.renderChannel (4);
+
+    // The ratios the review saw allocate, then whole cents across four octaves either way.
+    std::vector<float> ratios { 1.12f, 0.89f, 1.5f };
+    for (int cents = -4800; cents <= 4800; cents += 97)
+        ratios.push_back (std::pow (2.0f, (float) cents / 1200.0f));
+
+    std::vector<DspCommand::Ptr> script;
+    for (size_t i = 0; i < ratios.size(); ++i)
+    {
+        script.push_back (new DspCommand (DspCommand::setParameter, DspCommand::pitchScale, ratios[i]));
+        script.push_back (new DspCommand (DspCommand::setParameter, DspCommand::speed, i % 4 == 0 ? 0.1f : i % 4 == 1 ? 2.0f : 0.73f));
+    }
+
+    long allocations = 0;
+    for (auto& command : script)
+    {
+        rig.communicator.PostCommand (command);
+        command = nullptr;
+        AllocationCounter counter;
+        rig.render();
+        rig.render();
+        allocations += counter.getCount();
+    }
+
+    if (AllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
 }
 
 TEST (DspProcessor, RendersOnAnAudioThreadWhileCommandsArrive)

@@ -6,7 +6,7 @@
 
 /** A head-less device type for the device tests: its device list changes on cue, like a platform
     whose devices come and go, and its devices run only when the test pumps them (render). Each
-    device has four outputs and the sample rate its name was given. */
+    device has four outputs (or numOutputs) and the sample rate its name was given. */
 class FakeAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
@@ -16,7 +16,13 @@ public:
         Device (FakeAudioDeviceType& t, const juce::String& deviceName) : AudioIODevice (deviceName, "Fake"), type (t) {}
         ~Device() override { close(); }
 
-        juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2", "Out 3", "Out 4" }; }
+        juce::StringArray getOutputChannelNames() override
+        {
+            juce::StringArray outputNames;
+            for (int i = 1; i <= type.numOutputs; ++i)
+                outputNames.add ("Out " + juce::String (i));
+            return outputNames;
+        }
         juce::StringArray getInputChannelNames() override { return {}; }
         juce::Array<double> getAvailableSampleRates() override { return { type.rateOf (getName()) }; }
         juce::Array<int> getAvailableBufferSizes() override { return { 512 }; }
@@ -28,7 +34,7 @@ public:
                 return "too many outputs";
 
             activeOutputs = type.reportNoActiveOutputs ? juce::BigInteger() : outputs;
-            activeOutputs.setRange (4, 256, false);
+            activeOutputs.setRange (type.numOutputs, 256, false);
             opened = true;
             return {};
         }
@@ -104,6 +110,7 @@ public:
     }
 
     bool reportNoActiveOutputs = false;
+    int numOutputs = 4;
     int maxOutputsThatOpen = 4;
 
     void scanForDevices() override {}

@@ -379,3 +379,61 @@ TEST (SongAudioPlayer, TheTransportStartsPlaybackThroughTheCommandLink)
     EXPECT_GT (processor.getPeakLeft(), 0.3f);
     EXPECT_GT (processor.getNextReadPosition(), 0);
 }
+
+TEST (SongAudioPlayer, CommandsAreTakenInEveryCallbackAlsoWithoutASong)
+{
+    PlayerRig rig ("NoSongCommands");
+    auto& processor = rig.player().getProcessor();
+    ASSERT_FALSE (rig.player().hasSongSource());
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        rig.fixture.app->m_dspCommunicator->PostCommand (new DspCommand (DspCommand::setParameter, DspCommand::songVolume, 0.5f));
+        rig.fixture.getDevice()->render (512);
+    }
+
+    EXPECT_EQ (processor.getCommandQueue().getNumReady(), 0);
+    EXPECT_EQ (rig.fixture.app->m_dspCommunicator->getNumWaiting(), 0u);
+}
+
+TEST (SongAudioPlayer, ADeviceOfFortyOutputsPlaysWithoutAllocating)
+{
+    audiotest::AudioApp fixture ("FortyOutputs");
+    fixture.fake->numOutputs = 40;
+    fixture.fake->maxOutputsThatOpen = 40;
+    ASSERT_EQ (fixture.getEngine().InitialiseAudioDevice (nullptr, {}), "");
+    fixture.app->initialisePlayer();
+    auto setup = fixture.getDeviceManager().getAudioDeviceSetup();
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels.setRange (0, 40, true);
+    ASSERT_EQ (fixture.getDeviceManager().setAudioDeviceSetup (setup, true), "");
+    audiotest::AudioApp::settle();
+
+    auto* device = fixture.getDevice();
+    ASSERT_NE (device, nullptr);
+    ASSERT_GE (device->getActiveOutputChannels().countNumberOfSetBits(), 32);
+
+    fixture.app->m_audioModel.SetAudioSource ("song.wav", makeSong(), false, AudioFileLoader::Finished);
+    fixture.getPlayer().SetAudioSource (false);
+    fixture.app->m_dspCommunicator->PostCommand (new DspCommand (DspCommand::setParameter, DspCommand::playState, 1.0f));
+
+    long allocations = 0;
+    float loudest = 0.0f, unrouted = 0.0f;
+    const int sizes[] = { 512, 100, 2048, 512 };
+    for (int k = 0; k < 80; ++k)
+    {
+        AllocationCounter counter;
+        const auto& out = device->render (sizes[k % 4]);
+        if (k >= 8)
+            allocations += counter.getCount();
+        loudest = std::max (loudest, out.getMagnitude (0, 0, out.getNumSamples()));
+        unrouted = std::max (unrouted, out.getMagnitude (39, 0, out.getNumSamples()));
+    }
+
+    EXPECT_GT (loudest, 0.3f);
+    EXPECT_EQ (unrouted, 0.0f);
+    if (AllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0) << "the device's thread allocates nothing";
+    }
+}

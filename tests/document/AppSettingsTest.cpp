@@ -379,21 +379,34 @@ TEST (AppSettings, WritesTheFileThreeSecondsAfterTheLastChangeOfAListenedTree)
     EXPECT_EQ (settingsFile().getLastModificationTime(), written);
 }
 
-TEST (AppSettings, StopsListeningToAllItsTreesWhenDestroyed)
+TEST (AppSettings, HearsEveryListenedTreeThroughTheModelsCopiesAndNothingAfterItIsGone)
 {
     TemporaryHome home ("Listeners");
     auto settings = std::make_unique<AppSettings> (settingsOptions());
-    std::vector<juce::ValueTree> shared { settings->m_appSettings, settings->m_layout, settings->m_markerLabelSets,
-                                          settings->m_externalConnections, settings->m_pianoBar,
-                                          settings->m_songSheet, settings->m_audioSettings };
+    struct Shared { const char* key; juce::ValueTree tree; };
+    std::vector<Shared> shared { { "AppSettings", settings->m_appSettings }, { "Layout", settings->m_layout },
+                                 { "MarkerLabelSets", settings->m_markerLabelSets },
+                                 { "ExternalConnections", settings->m_externalConnections },
+                                 { "PianoBar", settings->m_pianoBar }, { "SongSheet", settings->m_songSheet },
+                                 { "AudioSettings", settings->m_audioSettings } };
 
-    // Models keep these trees after the settings are gone; a change must reach no dead listener.
+    // Models hold copies of these trees: a change through a copy reaches the stored settings at once.
+    for (auto& [key, tree] : shared)
+    {
+        tree.setProperty ("Changed", key, nullptr);
+        EXPECT_TRUE (settings->m_propertiesFile->getValue (key).contains ("Changed=\"" + juce::String (key) + "\"")) << key;
+    }
+
+    // The copies outlive the settings; a change must then reach no listener of theirs. (Its listener
+    // lists belong to its own tree members and go with them, so a dead listener could only come from a
+    // tree it does not own; an AddressSanitizer build reports that as a use after free.)
     settings.reset();
-    const auto written = settingsFile().getLastModificationTime();
-    for (auto& tree : shared)
-        tree.setProperty ("Changed", true, nullptr);
+    const auto written = settingsFile().loadFileAsString();
+    for (auto& [key, tree] : shared)
+        tree.setProperty ("ChangedLater", true, nullptr);
     testsupport::pumpMessagesFor (100);
-    EXPECT_EQ (settingsFile().getLastModificationTime(), written);
+    EXPECT_EQ (settingsFile().loadFileAsString(), written);
+    EXPECT_FALSE (written.contains ("ChangedLater"));
 }
 
 TEST (AppSettings, SmallAccessors)

@@ -22,6 +22,9 @@ public:
         std::atomic<bool> stoppedByRequest { false };
         std::atomic<bool> returned { false };
         std::atomic<bool> reportProgress { true };
+        // Runs on after an abort request until the pool itself tells it to exit, so that a test
+        // sees it among the pool's active jobs however slowly the test's own thread runs.
+        std::atomic<bool> waitForThePool { false };
         juce::String threadName;
     };
 
@@ -40,7 +43,7 @@ public:
         const auto progress = makeProgressFunction();
         for (int percent = 0; ! probe->release; percent = (percent + 1) % 100)
         {
-            if (probe->reportProgress ? progress (percent) : shouldStop())
+            if (probe->waitForThePool ? shouldExit() : probe->reportProgress ? progress (percent) : shouldStop())
             {
                 probe->stoppedByRequest = true;
                 break;

@@ -197,6 +197,7 @@ TEST_F (ProgressMonitoredThreadPoolTest, StoppingAllButSavingStemsAbortsOnlyTheO
     stems->onAbort = [&] { ++stemsHooks; };
     chords->onAbort = [&] { ++chordHooks; };
     ASSERT_TRUE (waitForStarts (2));
+    probe (1).waitForThePool = true;
 
     pool->StopAllJobs ("Saving Stems");
 

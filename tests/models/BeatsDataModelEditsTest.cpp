@@ -70,15 +70,15 @@ TEST_F (Edits, WholeSongTempoIsBoundedAndRefusesAnAbsurdSongLength)
 {
     useBars ({ 0, 2, 4, 6 }, 7.0, { marker (0.0, "1/16", 0) });
     beats.SetAudioLength (20000.0);
-    beats.SetBpm (nullptr, 0, 3, false, 250.0f);
-    EXPECT_GT (times().size(), 1000u);
-    EXPECT_LE (times().size(), 100001u) << "at most as many bars as the list extension adds";
+    beats.SetBpm (nullptr, 0, 1000, false, 250.0f);
+    EXPECT_GT (times().size(), 100000u) << times().size();
+    EXPECT_LE (times().size(), 100002u) << "at most as many bars as the list extension adds";
 
     useBars ({ 0, 2, 4, 6 }, 7.0);
     beats.SetAudioLength (1.0e6);
     const auto before = state();
     testsupport::LogCapture log;
-    beats.SetBpm (nullptr, 0, 3, false, 120.0f);
+    beats.SetBpm (nullptr, 0, 1000, false, 120.0f);
     EXPECT_EQ (state(), before);
     EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("stored length"));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 TEST (LambdaTimer, CallsItsFunctionOnlyOnceStarted)
 {
     int calls = 0;
@@ -30,13 +32,17 @@ TEST (LambdaTimer, WithoutAFunctionTicksHarmlessly)
     EXPECT_TRUE (timer.isTimerRunning());
 }
 
-TEST (LambdaTimer, StopsWhenDestroyed)
+TEST (LambdaTimer, ATimerDestroyedWhileItRunsNeverCallsAgainAndLetsItsFunctionGo)
 {
     int calls = 0;
-    {
-        LambdaTimer timer ([&] { ++calls; });
-        timer.startTimer (1);
-    }
+    auto captured = std::make_shared<int> (0);
+    auto timer = std::make_unique<LambdaTimer> ([&calls, captured] { ++calls; });
+    timer->startTimer (1);
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return calls >= 2; }));
+
+    timer.reset();
+    const auto callsWhenDestroyed = calls;
     testsupport::pumpMessagesFor (30);
-    EXPECT_EQ (calls, 0);
+    EXPECT_EQ (calls, callsWhenDestroyed);
+    EXPECT_EQ (captured.use_count(), 1);
 }

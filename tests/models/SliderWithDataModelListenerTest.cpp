@@ -61,16 +61,23 @@ TEST (SliderWithDataModelListener, FollowsTheModelWithoutWritingBack)
     tree.removeListener (&counter);
 }
 
-TEST (SliderWithDataModelListener, StopsListeningWhenDestroyed)
+TEST (SliderWithDataModelListener, HearsItsTreeWhileItLivesAndLetsGoOfItWhenDestroyed)
 {
     juce::ValueTree tree (IDs::Metronome);
     juce::CachedValue<float> tempo (tree, IDs::Bpm, nullptr, 120.0f);
+    tempo = 120.0f;
 
     {
         SliderWithDataModelListener<float> bound (tempo, { 10.0f, 300.0f }, 1.0f, 1.0f, "bpm", "");
+        testsupport::pumpMessagesFor (20);
+        juce::ValueTree copy (tree); // as another model holds it
+        copy.setProperty (IDs::Bpm, 90.0, nullptr);
+        EXPECT_EQ (bound.getSlider().getValue(), 90.0);
     }
 
-    tree.setProperty (IDs::Bpm, 90.0, nullptr); // would reach a dead listener if it were still registered
+    // Gone: the tree changes on. (Its registration lives in the slider's own copy of the tree and goes
+    // with it, so a dead listener cannot be reached from here; an AddressSanitizer build would report one.)
+    tree.setProperty (IDs::Bpm, 80.0, nullptr);
     testsupport::pumpMessagesFor (20);
-    EXPECT_EQ (tempo.get(), 90.0f);
+    EXPECT_EQ (tempo.get(), 80.0f);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace
@@ -228,11 +229,14 @@ TEST_F (Transport, ADeviceBackBeforeTheLossArrivesKeepsPlaying)
 
 TEST_F (Transport, LossPostedForAModelThatIsGoneIsDropped)
 {
-    {
-        TransportModel shortLived;
-        shortLived.OnAudioDeviceChanged (nullptr);
-    }
+    // A new model in the same place would receive a loss posted for the old one by address.
+    std::optional<TransportModel> slot;
+    slot.emplace();
+    slot->OnAudioDeviceChanged (nullptr);
+    slot.reset();
+    slot.emplace();
     testsupport::pumpMessagesFor (50);
+    EXPECT_EQ (slot->playState.get(), PlayState::NoSource);
 }
 
 //==============================================================================
