@@ -91,11 +91,12 @@ void TimeStretcher_RubberBand::prepare (const juce::dsp::ProcessSpec& spec)
     // Rubber Band reallocates when fed more than this in one call; the processor stays below it.
     stretcher->setMaxProcessSize ((size_t) spec.maximumBlockSize * 4);
 
-    warmUp ((int) spec.maximumBlockSize, (int) spec.numChannels);
+    warmUp (*stretcher, (int) spec.maximumBlockSize, (int) spec.numChannels, pitchScale);
 }
 
-void TimeStretcher_RubberBand::warmUp (int blockSize, int numChannels)
+void TimeStretcher_RubberBand::warmUp (RubberBand::RubberBandStretcher& engine, int blockSize, int numChannels, float pitchScale)
 {
+    auto* stretcher = &engine;
     if (blockSize <= 0 || numChannels <= 0)
         return;
 

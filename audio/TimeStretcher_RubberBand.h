@@ -45,8 +45,11 @@ public:
     /** Consulted only by the context form of process. */
     void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
 
+    /** Runs the engine once through the roomiest pitch ratios at both ends of the speed range, so
+        that no later ratio change allocates on the audio thread; leaves it reset at `pitchScale`. */
+    static void warmUp (RubberBand::RubberBandStretcher&, int blockSize, int numChannels, float pitchScale);
+
 private:
-    void warmUp (int blockSize, int numChannels);
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     bool enabled = true;

@@ -73,6 +73,7 @@ TEST (TimeStretcher_RubberBand, SoundsExactlyLikeTheEngineThatAlwaysKeepsFormant
                                                  | RubberBandStretcher::OptionPitchHighQuality | RubberBandStretcher::OptionChannelsTogether
                                                  | RubberBandStretcher::OptionEngineFiner);
     reference.setMaxProcessSize (4 * 512);
+    TimeStretcher_RubberBand::warmUp (reference, (int) spec.maximumBlockSize, (int) spec.numChannels, 1.0f); // as prepare does
     reference.setTimeRatio (1.0f / 1.5f); // as the stretcher computes it
     TimeStretcher_RubberBand stretcher;
     stretcher.prepare (spec);
