@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/SnappingInterface.h"
 #include "models/ViewAreaDataModel.h"
+#include "ui/tracks/BarLineDrawer.h"
 #include "ui/tracks/GenericMarker.h"
 #include "ui/tracks/MarkerTrackBase.h"
 #include "ui/tracks/ValueTreeObjectList.h"
@@ -13,8 +15,13 @@
 
     The lane keeps one marker object per "Marker" child of its tree, in the tree's order, made by the
     lane's factory (so a chord lane makes chord markers), and converts time to pixels against the
-    view area's visible range. Message thread only.
+    view area's visible range. A free lane holds independent intervals; a contiguous lane tiles the
+    song, drags boundaries, ripples runs and re-orders markers. Every mouse gesture is one undo step:
+    while dragging the trees are written without undo, and the release records the change.
+    Message thread only.
 */
+class BarTrack;
+
 class MarkerTrack : public MarkerTrackBase,
                     public ValueTreeObjectList<GenericMarker>,
                     private ViewAreaDataModel::Listener
@@ -39,6 +46,17 @@ public:
     /** Follows the view area's visible range (null: a fixed range of 0..10 s). */
     void setViewArea (ViewAreaDataModel* viewArea);
 
+    /** Free (false) or contiguous (true); fixed by the concrete lane before use. */
+    void setContiguous (bool contiguous) { m_contiguous = contiguous; }
+    bool isContiguous() const noexcept { return m_contiguous; }
+    /** The lane's short name (for "add <name> marker") and the snapping provider (may be null). */
+    void setName (const juce::String& name) { m_name = name; }
+    void setSnapping (SnappingInterface* snapping) { m_snapping = snapping; }
+    /** The bar lane that shows the drag reference line; the lane then draws bar lines like it. */
+    void setBarTrack (BarTrack* barTrack, TransportModel& transport, BeatsDataModel& beats);
+    /** A song's tree and undo manager (null keeps the current one). */
+    void setMarkerTree (juce::ValueTree markersTree, juce::UndoManager* undoManager);
+
     int getNumMarkers() const noexcept { return objects.size(); }
     GenericMarker& getMarker (int index) const { return *objects.getUnchecked (index); }
 
@@ -47,14 +65,60 @@ public:
 
     //==============================================================================
     // Selection.
+    void getSelectedMarkers (std::vector<GenericMarker*>& markers) const;
+    void toggleMarker (GenericMarker* marker);
+    virtual void setCurrentMarker (GenericMarker* marker) { m_currentMarker = marker; }
     void selectMarker (GenericMarker* marker);
     void deselectMarker (GenericMarker* marker);
     void clearSelection();
     const juce::Array<GenericMarker*>& getSelection() const noexcept { return m_selection; }
     GenericMarker* getCurrentMarker() const noexcept { return m_currentMarker; }
 
-    /** The topmost marker under a point in component coordinates. */
+    /** The topmost marker under a point in component coordinates; a contiguous lane reports boundaries. */
     MarkerHit findMarkerAt (juce::Point<int> point);
+    /** The marker with that start, else the one holding the time (see the lane's mode); may be null. */
+    GenericMarker* findMarkerAtTime (double seconds) const;
+    int indexOf (const GenericMarker* marker) const { return objects.indexOf (const_cast<GenericMarker*> (marker)); }
+
+    //==============================================================================
+    // Edits; each takes the lane's undo manager unless told otherwise.
+    void setMarkerTimes (GenericMarker& marker, juce::UndoManager* undoManager, float a, float b);
+    void closeGaps (juce::UndoManager* undoManager);
+    void joinMarkers (juce::UndoManager* undoManager);
+    static void sortMarkersByStartTime (juce::ValueTree markersTree);
+    virtual void initNewMarker (juce::ValueTree& tree, float seconds);
+    virtual void setMarkerTextAndColour (const juce::String& text, const juce::String& colour, GenericMarker& marker);
+    virtual GenericMarker* addMarker (int labelIndex, int unused, GenericMarker* source, float seconds);
+    virtual void insertMarkerSorted (juce::ValueTree tree);
+    virtual void removeMarker (GenericMarker* marker);
+    virtual void deleteAllMarkers();
+    /** Snaps the selected (or all) markers' starts to the grid as one step; mode 6 = the current setting. */
+    virtual void tidyUpTimings (int snapMode, bool ownTransaction);
+    /** Moves the boundary between two neighbours, each kept one tolerance long; returns the boundary used. */
+    float moveBoundary (GenericMarker* left, GenericMarker* right, juce::UndoManager* undoManager, float seconds);
+    /** Whether the selection is a run that may ripple: consecutive, movable, in a lane of more than 2. */
+    bool prepareRippleDrag();
+    double getSnapTolerance() const noexcept { return m_snapTolerance; }
+
+    // Hooks for the concrete lanes.
+    virtual bool canPlaceMarker (GenericMarker*, float) { return true; }
+    virtual bool canDeleteMarker (GenericMarker*) { return true; }
+    virtual void markerAdded (GenericMarker*, bool) {}
+    virtual void markerMoved (juce::ValueTree, juce::UndoManager*, float, float) {}
+    virtual void dragStarted (GenericMarker*, float, float) {}
+    virtual void dragEnded (GenericMarker*) {}
+
+    //==============================================================================
+    // Analysis progress: the lane is disabled while a gauge shows and enabled again when it goes.
+    virtual void showGauge (juce::Component& gauge);
+    virtual void removeGauge();
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================
     double timeToX (double seconds) const override;
@@ -89,6 +153,17 @@ private:
     void visibleLengthChanged (double length) override;
     void totalRangeChanged (juce::Range<double> range) override;
     void rebuildSelection();
+    bool isIgnoredPress (const juce::ModifierKeys& mods) const;
+    float snapTime (double t, bool useDefaultForAuto) const;
+    void dragSelection (juce::Point<float> position, juce::ModifierKeys mods);
+    void moveSelectedMarkers (juce::Point<float> position, juce::ModifierKeys mods);
+    void rippleTo (float t);
+    void reorderTo (float t);
+    void endDrag();
+    void showReference (double seconds);
+
+    /** A marker tree's times and place at drag start, so that the release can record the drag. */
+    struct SavedMarker { juce::ValueTree tree; juce::var start, end; };
 
     juce::UndoManager* m_undoManager;
     MarkerFactory m_factory;
@@ -99,6 +174,30 @@ private:
     bool m_needsPositionLayout = true, m_needsTextLayout = true;
     juce::Array<GenericMarker*> m_selection;
     GenericMarker* m_currentMarker = nullptr;
+    juce::String m_name;
+    SnappingInterface* m_snapping = nullptr;
+    BarTrack* m_barTrack = nullptr;
+    std::unique_ptr<BarLineDrawer> m_barLineDrawer;
+    juce::Component* m_gauge = nullptr;
+    bool m_contiguous = false;
+    int m_defaultSnapMode = 6;
+    double m_snapTolerance = 0.0;
+    juce::Range<double> m_totalRange;
+
+    // The drag under way.
+    juce::Point<int> m_mouseDownPos;
+    GenericMarker* m_dragMarker = nullptr;
+    GenericMarker* m_dragOtherMarker = nullptr;
+    int m_dragZone = MarkerHit::none;
+    juce::Range<float> m_dragStartTimes;
+    juce::ModifierKeys m_dragMods;
+    bool m_isDragging = false;
+    bool m_rippleDrag = false;
+    std::vector<juce::ValueTree> m_dragSavedStates;
+    std::vector<SavedMarker> m_dragAllMarkers;
+    std::unique_ptr<GenericMarker> m_dragCopy;
+    GenericMarker* m_copySource = nullptr;
+    GenericMarker* m_displacedMarker = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkerTrack)
 };
