@@ -20,6 +20,29 @@ MarkerTrack::MarkerTrack (juce::UndoManager* undoManager, MarkerFactory factory,
 {
 }
 
+MarkerTrack::MarkerTrack (juce::ValueTree markersTree, const juce::String& name, ViewAreaDataModel* viewArea,
+                          SnappingInterface* snapping, MarkerFactory factory, int colourId, const juce::String& kindName,
+                          bool contiguous)
+    : ValueTreeObjectList<GenericMarker> (markersTree),
+      m_undoManager (nullptr),
+      m_factory (std::move (factory)),
+      m_colourId (colourId),
+      m_name (name),
+      m_markerKindName (kindName),
+      m_snapping (snapping),
+      m_contiguous (contiguous)
+{
+    setViewArea (viewArea);
+}
+
+void MarkerTrack::initialise()
+{
+    sortMarkersByStartTime (parent);
+    rebuildObjects();
+    sortMarkersByStartTime (parent);
+    setWantsKeyboardFocus (true);
+}
+
 MarkerTrack::~MarkerTrack()
 {
     setViewArea (nullptr);
@@ -451,7 +474,9 @@ void MarkerTrack::sortMarkersByStartTime (juce::ValueTree markersTree)
 void MarkerTrack::initNewMarker (juce::ValueTree& tree, float)
 {
     tree.setProperty (IDs::markerText, "A", nullptr);
-    tree.setProperty (IDs::markerColor, juce::Colours::white.toString(), nullptr);
+
+    const auto first = m_labelSet != nullptr ? m_labelSet->GetTree().getChild (0) : juce::ValueTree();
+    tree.setProperty (IDs::markerColor, first.isValid() ? first[IDs::color].toString() : juce::Colours::white.toString(), nullptr);
 }
 
 void MarkerTrack::setMarkerTextAndColour (const juce::String& text, const juce::String& colour, GenericMarker& marker)
@@ -463,7 +488,7 @@ void MarkerTrack::setMarkerTextAndColour (const juce::String& text, const juce::
 }
 
 //==============================================================================
-GenericMarker* MarkerTrack::addMarker (int, int, GenericMarker* source, float t)
+GenericMarker* MarkerTrack::addMarker (int labelIndex, int, GenericMarker* source, float t)
 {
     if (! canPlaceMarker (nullptr, t))
         return nullptr;
@@ -494,6 +519,18 @@ GenericMarker* MarkerTrack::addMarker (int, int, GenericMarker* source, float t)
     {
         tree.setProperty (IDs::startTime, (double) t, nullptr);
         tree.setProperty (IDs::endTime, t + (xToTime (30) - xToTime (0)), nullptr);
+    }
+
+    if (source == nullptr && labelIndex >= 0 && m_labelSet != nullptr)
+    {
+        const auto entry = m_labelSet->GetTree().getChild (labelIndex);
+
+        if (entry.isValid())
+        {
+            if (! MarkerLabelSet::IsDefaultLabel (entry[IDs::name].toString().trim()))
+                tree.setProperty (IDs::markerText, entry[IDs::name].toString().trim(), nullptr);
+            tree.setProperty (IDs::markerColor, entry[IDs::color].toString(), nullptr);
+        }
     }
 
     if (m_undoManager != nullptr)

@@ -21,6 +21,7 @@
     Message thread only.
 */
 class BarTrack;
+class MarkerLabelSet;
 
 class MarkerTrack : public MarkerTrackBase,
                     public ValueTreeObjectList<GenericMarker>,
@@ -37,6 +38,19 @@ public:
     explicit MarkerTrack (juce::UndoManager* undoManager = nullptr,
                           MarkerFactory factory = makeGenericMarker,
                           int colourId = 0x231000e);
+
+    /** A lane as the work area builds it: its tree, short name, view area, snapping, factory, colour id,
+        the marker kind for menus, and its mode; `initialise` then builds the markers. */
+    MarkerTrack (juce::ValueTree markersTree, const juce::String& name, ViewAreaDataModel* viewArea,
+                 SnappingInterface* snapping, MarkerFactory factory, int colourId, const juce::String& kindName,
+                 bool contiguous);
+
+    /** Sorts the tree, builds the markers and makes the lane want keyboard focus. */
+    void initialise();
+
+    /** The lane's label-colour scheme: new markers take their text and colour from it (may be null). */
+    void setLabelSet (std::shared_ptr<MarkerLabelSet> labelSet) { m_labelSet = std::move (labelSet); }
+    const juce::String& getMarkerKindName() const noexcept { return m_markerKindName; }
     ~MarkerTrack() override;
 
     /** Shows the "Marker" children of the tree, in their order; the selection is cleared. */
@@ -175,6 +189,8 @@ private:
     juce::Array<GenericMarker*> m_selection;
     GenericMarker* m_currentMarker = nullptr;
     juce::String m_name;
+    juce::String m_markerKindName;
+    std::shared_ptr<MarkerLabelSet> m_labelSet;
     SnappingInterface* m_snapping = nullptr;
     BarTrack* m_barTrack = nullptr;
     std::unique_ptr<BarLineDrawer> m_barLineDrawer;

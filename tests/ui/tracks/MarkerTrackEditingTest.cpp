@@ -1,4 +1,5 @@
 #include "models/Identifiers.h"
+#include "models/MarkerLabelSet.h"
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/look/AppTheme.h"
 #include "ui/tracks/BarTrack.h"
@@ -300,4 +301,40 @@ TEST (MarkerTrackEditing, TidyUpSnapsStartsAsOneStep)
     EXPECT_EQ (f.undo.getUndoDescription(), "Tidy up timings");
     ASSERT_TRUE (f.undo.undo());
     EXPECT_NEAR (f.starts()[2], 2.95f, 1e-5);
+}
+
+TEST (MarkerTrackEditing, BuiltLikeTheWorkAreaAndColouredByItsScheme)
+{
+    testsupport::ScopedApp scoped;
+    ViewAreaDataModel view;
+    view.totalRange = juce::Range<double> (0.0, 100.0);
+    view.SetVisibleRange (nullptr, { 0.0, 10.0 });
+    juce::ValueTree tree (IDs::Markers);
+    tree.appendChild (makeMarker (4, 6, "late"), nullptr);
+    tree.appendChild (makeMarker (0, 4, "early"), nullptr);
+
+    MarkerTrack lane (tree, "Section", &view, &scoped.app->m_beatsModel, MarkerTrack::makeGenericMarker, 0x231000e, "section", true);
+    lane.initialise();
+    lane.setBounds (0, 0, 1000, 30);
+    juce::UndoManager undo;
+    lane.setMarkerTree (tree, &undo);
+    ASSERT_EQ (lane.getNumMarkers(), 2);
+    EXPECT_EQ (lane.getMarker (0).getText(), "early");
+    EXPECT_EQ (lane.getMarkerKindName(), "section");
+
+    juce::ValueTree scheme ("LabelSet");
+    scheme.appendChild (juce::ValueTree ("Label", { { IDs::name, "<default>" }, { IDs::color, "ff112233" } }), nullptr);
+    scheme.appendChild (juce::ValueTree ("Label", { { IDs::name, "Chorus" }, { IDs::color, "ff445566" } }), nullptr);
+    lane.setLabelSet (std::make_shared<MarkerLabelSet> (scheme));
+
+    auto* chorus = lane.addMarker (1, -1, nullptr, 2.0f);
+    ASSERT_NE (chorus, nullptr);
+    EXPECT_EQ (chorus->getText(), "Chorus");
+    EXPECT_EQ (chorus->state[IDs::markerColor].toString(), "ff445566");
+
+    auto* plain = lane.addMarker (0, -1, nullptr, 5.0f); // the default entry gives only its colour
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getText(), "late");
+    EXPECT_EQ (plain->state[IDs::markerColor].toString(), "ff112233");
+    EXPECT_EQ (undo.getUndoDescription(), "add Section marker");
 }
