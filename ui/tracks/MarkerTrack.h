@@ -1,34 +1,219 @@
 #pragma once
 
-#include "models/SectionTimingVT.h"
+#include "models/SnappingInterface.h"
+#include "models/ViewAreaDataModel.h"
+#include "ui/tracks/BarLineDrawer.h"
+#include "ui/tracks/GenericMarker.h"
+#include "ui/tracks/MarkerTrackBase.h"
+#include "ui/tracks/ValueTreeObjectList.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
 
 /** A marker lane: the markers of one "Marker" list drawn along the song, edited through the lane's
     undo manager.
 
-    So far the lane holds its markers in lane order, each a typed view of its "Marker" tree, and the
-    undo manager its edits go through; drawing, selection and dragging join it later. Message thread only.
+    The lane keeps one marker object per "Marker" child of its tree, in the tree's order, made by the
+    lane's factory (so a chord lane makes chord markers), and converts time to pixels against the
+    view area's visible range. A free lane holds independent intervals; a contiguous lane tiles the
+    song, drags boundaries, ripples runs and re-orders markers. Every mouse gesture is one undo step:
+    while dragging the trees are written without undo, and the release records the change.
+    Message thread only.
 */
-class MarkerTrack : public juce::Component
+class BarTrack;
+class MarkerLabelSet;
+
+class MarkerTrack : public MarkerTrackBase,
+                    public ValueTreeObjectList<GenericMarker>,
+                    private ViewAreaDataModel::Listener
 {
 public:
-    /** The undo manager may be null: the lane's edits are then not undoable. */
-    explicit MarkerTrack (juce::UndoManager* undoManager = nullptr);
+    /** Makes the lane's kind of marker for a "Marker" child. */
+    using MarkerFactory = std::function<std::unique_ptr<GenericMarker> (const juce::ValueTree&, MarkerTrack&)>;
 
-    /** Shows the "Marker" children of the tree, in their order. */
+    static std::unique_ptr<GenericMarker> makeGenericMarker (const juce::ValueTree& tree, MarkerTrack& lane);
+
+    /** The undo manager may be null: the lane's edits are then not undoable. colourId is the lane's
+        background; marker outlines use colourId + 2 (unselected) and + 3 (selected). */
+    explicit MarkerTrack (juce::UndoManager* undoManager = nullptr,
+                          MarkerFactory factory = makeGenericMarker,
+                          int colourId = 0x231000e);
+
+    /** A lane as the work area builds it: its tree, short name, view area, snapping, factory, colour id,
+        the marker kind for menus, and its mode; `initialise` then builds the markers. */
+    MarkerTrack (juce::ValueTree markersTree, const juce::String& name, ViewAreaDataModel* viewArea,
+                 SnappingInterface* snapping, MarkerFactory factory, int colourId, const juce::String& kindName,
+                 bool contiguous);
+
+    /** Sorts the tree, builds the markers and makes the lane want keyboard focus. */
+    void initialise();
+
+    /** The lane's label-colour scheme: new markers take their text and colour from it (may be null). */
+    void setLabelSet (std::shared_ptr<MarkerLabelSet> labelSet) { m_labelSet = std::move (labelSet); }
+    const juce::String& getMarkerKindName() const noexcept { return m_markerKindName; }
+    ~MarkerTrack() override;
+
+    /** Shows the "Marker" children of the tree, in their order; the selection is cleared. */
     void setMarkersTree (juce::ValueTree markersTree);
-    const juce::ValueTree& getMarkersTree() const noexcept { return m_markersTree; }
+    const juce::ValueTree& getMarkersTree() const noexcept { return parent; }
 
-    int getNumMarkers() const noexcept { return m_markers.size(); }
-    SectionTimingVT& getMarker (int index) const { return *m_markers.getObjectPointer (index); }
+    /** Follows the view area's visible range (null: a fixed range of 0..10 s). */
+    void setViewArea (ViewAreaDataModel* viewArea);
+
+    /** Free (false) or contiguous (true); fixed by the concrete lane before use. */
+    void setContiguous (bool contiguous) { m_contiguous = contiguous; }
+    bool isContiguous() const noexcept { return m_contiguous; }
+    /** The lane's short name (for "add <name> marker") and the snapping provider (may be null). */
+    void setName (const juce::String& name) { m_name = name; }
+    void setSnapping (SnappingInterface* snapping) { m_snapping = snapping; }
+    /** The bar lane that shows the drag reference line; the lane then draws bar lines like it. */
+    void setBarTrack (BarTrack* barTrack, TransportModel& transport, BeatsDataModel& beats);
+    /** A song's tree and undo manager (null keeps the current one). */
+    void setMarkerTree (juce::ValueTree markersTree, juce::UndoManager* undoManager);
+
+    int getNumMarkers() const noexcept { return objects.size(); }
+    GenericMarker& getMarker (int index) const { return *objects.getUnchecked (index); }
 
     juce::UndoManager* getUndoManager() const noexcept { return m_undoManager; }
+    int getColourId() const noexcept { return m_colourId; }
+
+    //==============================================================================
+    // Selection.
+    void getSelectedMarkers (std::vector<GenericMarker*>& markers) const;
+    void toggleMarker (GenericMarker* marker);
+    virtual void setCurrentMarker (GenericMarker* marker) { m_currentMarker = marker; }
+    void selectMarker (GenericMarker* marker);
+    void deselectMarker (GenericMarker* marker);
+    void clearSelection();
+    const juce::Array<GenericMarker*>& getSelection() const noexcept { return m_selection; }
+    GenericMarker* getCurrentMarker() const noexcept { return m_currentMarker; }
+
+    /** The topmost marker under a point in component coordinates; a contiguous lane reports boundaries. */
+    MarkerHit findMarkerAt (juce::Point<int> point);
+    /** The marker with that start, else the one holding the time (see the lane's mode); may be null. */
+    GenericMarker* findMarkerAtTime (double seconds) const;
+    int indexOf (const GenericMarker* marker) const { return objects.indexOf (const_cast<GenericMarker*> (marker)); }
+
+    //==============================================================================
+    // Edits; each takes the lane's undo manager unless told otherwise.
+    void setMarkerTimes (GenericMarker& marker, juce::UndoManager* undoManager, float a, float b);
+    void closeGaps (juce::UndoManager* undoManager);
+    void joinMarkers (juce::UndoManager* undoManager);
+    static void sortMarkersByStartTime (juce::ValueTree markersTree);
+    virtual void initNewMarker (juce::ValueTree& tree, float seconds);
+    virtual void setMarkerTextAndColour (const juce::String& text, const juce::String& colour, GenericMarker& marker);
+    virtual GenericMarker* addMarker (int labelIndex, int unused, GenericMarker* source, float seconds);
+    virtual void insertMarkerSorted (juce::ValueTree tree);
+    virtual void removeMarker (GenericMarker* marker);
+    virtual void deleteAllMarkers();
+    /** Snaps the selected (or all) markers' starts to the grid as one step; mode 6 = the current setting. */
+    virtual void tidyUpTimings (int snapMode, bool ownTransaction);
+    /** Moves the boundary between two neighbours, each kept one tolerance long; returns the boundary used. */
+    float moveBoundary (GenericMarker* left, GenericMarker* right, juce::UndoManager* undoManager, float seconds);
+    /** Whether the selection is a run that may ripple: consecutive, movable, in a lane of more than 2. */
+    bool prepareRippleDrag();
+    double getSnapTolerance() const noexcept { return m_snapTolerance; }
+
+    // Hooks for the concrete lanes.
+    virtual bool canPlaceMarker (GenericMarker*, float) { return true; }
+    virtual bool canDeleteMarker (GenericMarker*) { return true; }
+    virtual void markerAdded (GenericMarker*, bool) {}
+    virtual void markerMoved (juce::ValueTree, juce::UndoManager*, float, float) {}
+    virtual void dragStarted (GenericMarker*, float, float) {}
+    virtual void dragEnded (GenericMarker*) {}
+
+    //==============================================================================
+    // Analysis progress: the lane is disabled while a gauge shows and enabled again when it goes.
+    virtual void showGauge (juce::Component& gauge);
+    virtual void removeGauge();
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    //==============================================================================
+    double timeToX (double seconds) const override;
+    double xToTime (int x) const override;
+    double durationToWidth (double seconds) const override;
+    double widthToDuration (int pixels) const override;
+    juce::Font getFont() const override { return m_font; }
+    void invalidateLayout (bool positions, bool texts) override;
+    void layoutMarkers (bool positions, bool texts);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The lanes add their own commands.
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>&) override {}
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
+    bool perform (const InvocationInfo&) override { return false; }
+
+    //==============================================================================
+    bool isSuitableType (const juce::ValueTree& tree) const override;
+    GenericMarker* createNewObject (const juce::ValueTree& tree) override;
+    void deleteObject (GenericMarker* marker) override { delete marker; }
+    void newObjectAdded (GenericMarker* marker) override;
+    void objectRemoved (GenericMarker* marker) override;
+    void objectOrderChanged() override {}
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
 private:
-    juce::ValueTree m_markersTree;
-    juce::ReferenceCountedArray<SectionTimingVT> m_markers;
+    void visibleRangeChanged (juce::Range<double> range) override;
+    void visibleLengthChanged (double length) override;
+    void totalRangeChanged (juce::Range<double> range) override;
+    void rebuildSelection();
+    bool isIgnoredPress (const juce::ModifierKeys& mods) const;
+    float snapTime (double t, bool useDefaultForAuto) const;
+    void dragSelection (juce::Point<float> position, juce::ModifierKeys mods);
+    void moveSelectedMarkers (juce::Point<float> position, juce::ModifierKeys mods);
+    void rippleTo (float t);
+    void reorderTo (float t);
+    void endDrag();
+    void showReference (double seconds);
+
+    /** A marker tree's times and place at drag start, so that the release can record the drag. */
+    struct SavedMarker { juce::ValueTree tree; juce::var start, end; };
+
     juce::UndoManager* m_undoManager;
+    MarkerFactory m_factory;
+    int m_colourId;
+    ViewAreaDataModel* m_viewArea = nullptr;
+    juce::Range<double> m_visibleRange { 0.0, 10.0 };
+    juce::Font m_font { 14.0f };
+    bool m_needsPositionLayout = true, m_needsTextLayout = true;
+    juce::Array<GenericMarker*> m_selection;
+    GenericMarker* m_currentMarker = nullptr;
+    juce::String m_name;
+    juce::String m_markerKindName;
+    std::shared_ptr<MarkerLabelSet> m_labelSet;
+    SnappingInterface* m_snapping = nullptr;
+    BarTrack* m_barTrack = nullptr;
+    std::unique_ptr<BarLineDrawer> m_barLineDrawer;
+    juce::Component* m_gauge = nullptr;
+    bool m_contiguous = false;
+    int m_defaultSnapMode = 6;
+    double m_snapTolerance = 0.0;
+    juce::Range<double> m_totalRange;
+
+    // The drag under way.
+    juce::Point<int> m_mouseDownPos;
+    GenericMarker* m_dragMarker = nullptr;
+    GenericMarker* m_dragOtherMarker = nullptr;
+    int m_dragZone = MarkerHit::none;
+    juce::Range<float> m_dragStartTimes;
+    juce::ModifierKeys m_dragMods;
+    bool m_isDragging = false;
+    bool m_rippleDrag = false;
+    std::vector<juce::ValueTree> m_dragSavedStates;
+    std::vector<SavedMarker> m_dragAllMarkers;
+    std::unique_ptr<GenericMarker> m_dragCopy;
+    GenericMarker* m_copySource = nullptr;
+    GenericMarker* m_displacedMarker = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkerTrack)
 };
