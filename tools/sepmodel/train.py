@@ -138,15 +138,20 @@ def batch(songs, rng, size, length, remix_share):
     return torch.from_numpy((x * level[:, None]).astype(np.float32))
 
 
-def loss_and_sdr(net, stems):
-    """L1 on the masked spectra of all four sources; SDR (dB) per source on the spectra."""
+def loss_and_sdr(net, stems, balanced=False):
+    """L1 on the masked spectra of all four sources (each divided by its own mean magnitude when
+    balanced, so quiet broadband sources count as much as loud ones); SDR (dB) per source."""
     re, im = stft(stems.reshape(-1, 2, stems.shape[-1]))
     b = stems.shape[0]
     re, im = re.reshape(b, 4, 2, BINS, -1), im.reshape(b, 4, 2, BINS, -1)
     mix_re, mix_im = re.sum(1), im.sum(1)
     masks = net(mix_re, mix_im)[:, :, None]
     est_re, est_im = masks * mix_re[:, None], masks * mix_im[:, None]
-    loss = (est_re - re).abs().mean() + (est_im - im).abs().mean()
+    if balanced:
+        err = ((est_re - re).abs() + (est_im - im).abs()).mean((0, 2, 3, 4))
+        loss = (err / ((re.abs() + im.abs()).mean((0, 2, 3, 4)) + 1e-4)).mean()
+    else:
+        loss = (est_re - re).abs().mean() + (est_im - im).abs().mean()
     err = ((est_re - re) ** 2 + (est_im - im) ** 2).sum((2, 3, 4))
     ref = (re ** 2 + im ** 2).sum((2, 3, 4))
     sdr = 10 * torch.log10((ref + 1e-9) / (err + 1e-9))
@@ -169,6 +174,7 @@ def main():
     parser.add_argument("--threads", type=int, default=3)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--valid-every", type=int, default=20)
+    parser.add_argument("--balanced", action="store_true", help="weigh the loss per source")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -188,7 +194,7 @@ def main():
     running = 0.0
     for step in range(1, args.steps + 1):
         net.train()
-        loss, _ = loss_and_sdr(net, batch(train, rng, args.batch, length, 0.5))
+        loss, _ = loss_and_sdr(net, batch(train, rng, args.batch, length, 0.5), args.balanced)
         opt.zero_grad()
         loss.backward()
         opt.step()
