@@ -4,6 +4,8 @@
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/resources/*)
 list(FILTER resource_files EXCLUDE REGEX "/(README\\.md|\\.gitattributes)$")
+# The separation model is a file beside the program (it is found by its name), not built in.
+list(FILTER resource_files EXCLUDE REGEX "/resources/separation/")
 juce_add_binary_data(quavero_resources HEADER_NAME BinaryData.h NAMESPACE BinaryData
     SOURCES ${resource_files})
 set_target_properties(quavero_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# From nothing to the built-in 4-stem separation model: set-up, multitrack data from the kit's
+# train and validation seeds, training, ONNX export, and a check of the export. Deterministic by
+# seed (the same data, steps and thread count give the same file).
+#
+#   tools/sepmodel/train.sh [--out FILE] [--data DIR] [--jobs N] [--threads N] [--renders plain,...]
+#                           [train.py options, e.g. --steps 260 --batch 8 --seconds 2]
+#
+# The default output is resources/separation/assets4.dat, the model the program ships.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+out=$root/resources/separation/assets4.dat
+data=${QUAVERO_SEP_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/quavero/sepmodel}
+jobs=3
+threads=3
+renders=plain
+train_seeds=10000-10059
+valid_seeds=1000-1005
+extra=()
+while (($#)); do
+  case $1 in
+    --out) out=$2; shift 2 ;;
+    --data) data=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --threads) threads=$2; shift 2 ;;
+    --renders) renders=$2; shift 2 ;;
+    *) extra+=("$1"); shift ;;
+  esac
+done
+
+"$here/setup.sh"
+
+# The data folder is keyed by the generator and the data script, so a change to either never
+# reuses old renders.
+version=$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import songgen; print(songgen.generator_version())")
+data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)
+
+/usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --renders "$renders" --out "$data/train" -j "$jobs" > /dev/null
+/usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --out "$data/valid" -j "$jobs" > /dev/null
+
+mkdir -p "$(dirname "$out")"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+/usr/bin/python3 "$here/train.py" --train "$data/train" --valid "$data/valid" --out "$tmp/model.onnx" \
+  --threads "$threads" --log "$here/sep_model.curve.json" "${extra[@]}"
+/usr/bin/python3 -c "import onnx, sys; onnx.checker.check_model(onnx.load(sys.argv[1]))" "$tmp/model.onnx"
+mv "$tmp/model.onnx" "$out"
+echo "separation model: $out ($(stat -c %s "$out") bytes)"
