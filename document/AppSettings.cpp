@@ -543,8 +543,9 @@ juce::File getMarkerLabelSetsDir (const juce::File& settingsFile)
 
 juce::File getAppResourcesDir()
 {
+    // The program's own data files (the separation model) lie in "Resources" beside it.
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory().getParentDirectory().getChildFile ("Resources");
+        .getParentDirectory().getChildFile ("Resources");
 }
 
 juce::File getCurrentSongBundleDir()

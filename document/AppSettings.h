@@ -128,7 +128,7 @@ juce::Identifier makeTipSuppressedKey (const juce::String& tipName);
     it cannot be created. */
 juce::File getMarkerLabelSetsDir (const juce::File& settingsFile);
 
-/** The application's resources folder: two levels above the executable, child "Resources". */
+/** The application's resources folder: "Resources" beside the executable. */
 juce::File getAppResourcesDir();
 
 /** The ".qvsong" bundle folder of the open song; empty when none is open or while shutting down. */
