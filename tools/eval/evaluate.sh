@@ -17,8 +17,9 @@ while (($#)); do
     --jobs) jobs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --self-test) self_test=1; shift ;;
-    --beat-model) runner_options=(--beat-model "$(realpath "$2")"); shift 2 ;;
-    *) echo "usage: $0 [--seeds 1-30] [--jobs N] [--out DIR] [--self-test] [--beat-model M.onnx]" >&2
+    --beat-model) runner_options+=(--beat-model "$(realpath "$2")"); shift 2 ;;
+    --chord-models) runner_options+=(--chord-models "$(realpath "$2")"); shift 2 ;;
+    *) echo "usage: $0 [--seeds 1-30] [--jobs N] [--out DIR] [--self-test] [--beat-model M.onnx] [--chord-models C.bin]" >&2
        exit 2 ;;
   esac
 done
