@@ -8,7 +8,7 @@
 
 namespace
 {
-// Terms further below the largest add under 1e-300 of it; the clamp keeps 2^n a normal number.
+// The clamp keeps 2^n a normal number; such terms add under 1e-300 of the sum.
 constexpr double lowestExponent = -700.0;
 
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
@@ -46,10 +46,19 @@ constexpr int maxPoints = 12;
 QUAVERO_CLONES
 double sumOfExponentials (const double* a, int count, double largest) noexcept
 {
+    // a block whose terms all lie 40 nats below the largest adds under 1e-15 of the sum: skipped
+    const auto negligible = largest - 40.0;
     double sums[lanes] {};
     for (int k = 0; k < count; k += lanes)
+    {
+        bool any = false;
+        for (int i = 0; i < lanes; ++i)
+            any |= a[k + i] > negligible;
+        if (! any)
+            continue;
         for (int i = 0; i < lanes; ++i)
             sums[i] += exponential (std::max (a[k + i] - largest, lowestExponent));
+    }
 
     double sum = 0.0;
     for (auto s : sums)

@@ -11,7 +11,8 @@
     dimension so that one pass over the components is a run of vectorisable multiply-adds.
 
     The density is summed in the log domain around its largest term, with a branch-free exponential
-    that vectorises; terms more than 700 nats below the largest are dropped. The result is the
+    that vectorises; blocks of eight components that all lie more than 40 nats below the largest term
+    (under 1e-15 of the sum together) are skipped. The result is the
     density of `GaussianMixtureDiagonal::Likelihood` to about 1e-10 relative, also where that one
     underflows term by term.
 */

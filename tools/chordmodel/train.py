@@ -122,7 +122,7 @@ def main():
     parser.add_argument("--out", required=True, help="container file to write")
     parser.add_argument("--components", type=int, default=140)
     parser.add_argument("--components-sharp11", type=int, default=127)
-    parser.add_argument("--max-frames", type=int, default=12000, help="frames per quality")
+    parser.add_argument("--max-frames", type=int, default=8000, help="frames per quality")
     parser.add_argument("--iterations", type=int, default=100)
     parser.add_argument("--seed", type=int, default=59)
     parser.add_argument("-j", "--jobs", type=int, default=3)

@@ -12,7 +12,7 @@ GaussianMixtureDiagonal randomModel (std::mt19937& random, int components, int d
 {
     std::uniform_real_distribution<double> unit (0.0, 1.0);
     GaussianMixtureDiagonal model;
-    model.label = "q";
+    model.label.assign (1, 'q'); // not = "q": GCC 12 warns wrongly about that assignment
     model.componentCount = components;
     double total = 0.0;
     for (int k = 0; k < components; ++k)
