@@ -55,7 +55,8 @@ PY
 "$runner" chroma "$probe/probe.wav" "$probe/probe.f32" > /dev/null 2>&1
 chroma=$(sha1sum "$probe/probe.f32" | cut -c1-10)
 code=$(cat "$here/makedata.py" "$here/chordgen.py" "$here/qualities.tsv" | sha1sum | cut -c1-10)
-data=$data/$version-$code-$chroma
+# train.py reads the whole folder: the sets of songs and clips are part of its name
+data=$data/$version-$code-$chroma-$kit_renders-$kit_seeds-$clip_seeds
 
 /usr/bin/python3 "$here/makedata.py" --kit-seeds "$kit_seeds" --kit-renders "$kit_renders" \
   --clip-seeds "$clip_seeds" --out "$data" --runner "$runner" -j "$jobs"
