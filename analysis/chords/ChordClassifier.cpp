@@ -277,13 +277,60 @@ std::vector<int32_t> ChordClassifier::Viterbi (const std::vector<double>& logEmi
     for (int j = 0; j < n; ++j)
         delta[(size_t) j] = logEmissions[(size_t) j] + transitions.logInitial[(size_t) j];
 
+    // The chord job's model stays in a chord with one probability and moves to every other chord with
+    // another: then the best predecessor of j is j itself or the best of the others, found in one
+    // pass per frame instead of n. Same sums, same ties (the lower index), same path.
+    const auto self = transitions.logTransitions[0];
+    const auto other = n > 1 ? transitions.logTransitions[1] : self;
+    bool uniform = true;
+    for (int i = 0; i < n && uniform; ++i)
+        for (int j = 0; j < n && uniform; ++j)
+            uniform = transitions.logTransitions[(size_t) i * (size_t) n + (size_t) j] == (i == j ? self : other);
+    std::vector<double> moved (uniform ? (size_t) n : 0);
+
     for (int t = 1; t < frames; ++t)
     {
         const auto* previous = delta.data() + (size_t) (t - 1) * (size_t) n;
         auto* current = delta.data() + (size_t) t * (size_t) n;
         auto* pointers = back.data() + (size_t) (t - 1) * (size_t) n;
+        const auto* emissions = logEmissions.data() + (size_t) t * (size_t) n;
 
-        for (int j = 0; j < n; ++j)
+        if (uniform)
+        {
+            // the first and second best arrivals from another chord, by their first index
+            int first = 0, second = -1;
+            for (int i = 0; i < n; ++i)
+            {
+                moved[(size_t) i] = previous[i] + other;
+                if (i == 0)
+                    continue;
+                if (moved[(size_t) i] > moved[(size_t) first])
+                {
+                    second = first;
+                    first = i;
+                }
+                else if (second < 0 || moved[(size_t) i] > moved[(size_t) second])
+                {
+                    second = i;
+                }
+            }
+
+            for (int j = 0; j < n; ++j)
+            {
+                const auto from = j != first ? first : second;
+                const auto stay = previous[j] + self;
+                int32_t bestIndex = j;
+                auto best = stay;
+                if (from >= 0 && (moved[(size_t) from] > stay || (moved[(size_t) from] == stay && from < j)))
+                {
+                    best = moved[(size_t) from];
+                    bestIndex = from;
+                }
+                current[j] = best + emissions[j];
+                pointers[j] = bestIndex;
+            }
+        }
+        else for (int j = 0; j < n; ++j)
         {
             const auto* column = toJ.data() + (size_t) j * (size_t) n;
             auto best = previous[0] + column[0];

@@ -57,11 +57,13 @@ void GmmClassifier::SetModels (std::shared_ptr<ModelSet> set)
     m_labelIndex.clear();
     m_qualityIndex.clear();
     m_modelDimension = 0;
+    m_packed.clear();
 
     if (m_modelSet != nullptr)
     {
         for (const auto& model : *m_modelSet)
         {
+            m_packed.emplace_back (model != nullptr ? *model : GaussianMixtureDiagonal {});
             if (model != nullptr)
             {
                 m_modelsByQuality.emplace (model->label, model.get());
@@ -155,7 +157,7 @@ void GmmClassifier::ScoreFrames (const ChromaBand& band)
 
     // models may read more values than the band has; those count as silent
     std::vector<double> x (std::max (width, (size_t) m_modelDimension), 0.0);
-    std::vector<double> rotated (x.size());
+    std::vector<double> rotations (12 * x.size());
     std::vector<double> row (labelCount);
 
     for (size_t f = 0; f < m_scores.size(); ++f)
@@ -178,7 +180,7 @@ void GmmClassifier::ScoreFrames (const ChromaBand& band)
         else
         {
             row[0] = energeticScoreForN;
-            scoreEnergeticFrame (x, rotated, width, row);
+            scoreEnergeticFrame (x, rotations, width, row);
         }
 
         m_scores[f] = row;
@@ -188,33 +190,41 @@ void GmmClassifier::ScoreFrames (const ChromaBand& band)
         normaliseRow (r);
 }
 
-void GmmClassifier::scoreEnergeticFrame (const std::vector<double>& x, std::vector<double>& rotated, size_t width,
+void GmmClassifier::scoreEnergeticFrame (const std::vector<double>& x, std::vector<double>& rotations, size_t width,
                                          std::vector<double>& row) const
 {
     if (m_modelSet == nullptr)
         return;
 
-    for (const auto& model : *m_modelSet)
+    // the twelve rotations of the frame, shared by every model: rotation k moves pitch class k to
+    // the root position, so the C-rooted model hears the chord on root k
+    const auto size = x.size();
+    std::copy (x.begin(), x.end(), rotations.begin());
+    for (size_t k = 1; k < 12; ++k)
     {
+        auto* rotation = rotations.data() + k * size;
+        std::copy_n (rotation - size, size, rotation);
+        if (width > 1)
+            std::rotate (rotation, rotation + 1, rotation + width);
+    }
+
+    for (size_t m = 0; m < m_modelSet->size(); ++m)
+    {
+        const auto& model = (*m_modelSet)[m];
         if (model == nullptr || m_modelsByQuality.at (model->label) != model.get())
             continue;
 
-        if (model->label == "N")
-        {
-            row[0] = model->Likelihood (x.data());
-            continue;
-        }
+        const auto& packed = m_packed[m];
+        const bool fast = packed.usable() && (size_t) packed.dimension() <= size;
+        const bool noChord = model->label == "N";
+        auto* out = row.data() + (noChord ? 0 : (size_t) m_qualityIndex.at (model->label));
+        const auto rootCount = noChord ? 1 : 12;
 
-        // pitch class k moved to the root position: the C-rooted model heard on root k
-        const auto base = (size_t) m_qualityIndex.at (model->label);
-        std::copy (x.begin(), x.end(), rotated.begin());
-
-        for (size_t k = 0; k < 12; ++k)
-        {
-            row[base + k] = model->Likelihood (rotated.data());
-            if (width > 1)
-                std::rotate (rotated.begin(), rotated.begin() + 1, rotated.begin() + (std::ptrdiff_t) width);
-        }
+        if (fast)
+            packed.Likelihoods (rotations.data(), rootCount, (int) size, out);
+        else
+            for (int k = 0; k < rootCount; ++k)
+                out[k] = model->Likelihood (rotations.data() + (size_t) k * size);
     }
 }
 

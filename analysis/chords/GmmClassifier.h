@@ -3,6 +3,7 @@
 #include "analysis/chords/ChordClassifierSettings.h"
 #include "analysis/chords/ChordRecognitionModelData.h"
 #include "analysis/chords/ChromaBand.h"
+#include "analysis/chords/PackedGaussianMixture.h"
 
 #include <map>
 #include <memory>
@@ -60,13 +61,14 @@ public:
 
 private:
     void ScoreFrames (const ChromaBand& band);
-    void scoreEnergeticFrame (const std::vector<double>& x, std::vector<double>& rotated, size_t width,
+    void scoreEnergeticFrame (const std::vector<double>& x, std::vector<double>& rotations, size_t width,
                               std::vector<double>& row) const;
     void normaliseRow (std::vector<double>& row) const;
 
     std::vector<std::string> m_labels;
     std::map<std::string, const GaussianMixtureDiagonal*> m_modelsByQuality; // first model of each quality
     std::shared_ptr<ModelSet> m_modelSet;
+    std::vector<PackedGaussianMixture> m_packed;   // one per model of the set, in set order
     ChordClassifierSettings m_settings;
     std::map<std::string, int> m_labelIndex;
     std::map<std::string, int> m_qualityIndex;

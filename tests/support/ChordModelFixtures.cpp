@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <stdexcept>
 
 namespace testsupport
 {
@@ -43,30 +46,6 @@ void appendModel (std::string& bytes, const TestGmm& model)
     }
 }
 
-struct QualityShape
-{
-    std::vector<int> tones;
-    int bass = 0;
-};
-
-const std::map<std::string, QualityShape>& qualityShapes()
-{
-    static const std::map<std::string, QualityShape> shapes {
-        { "7", { { 0, 4, 7, 10 } } },        { "maj/3", { { 0, 4, 7 }, 4 } },    { "min/5", { { 0, 3, 7 }, 7 } },
-        { "dim", { { 0, 3, 6 } } },          { "maj/5", { { 0, 4, 7 }, 7 } },    { "min", { { 0, 3, 7 } } },
-        { "min/b3", { { 0, 3, 7 }, 3 } },    { "maj", { { 0, 4, 7 } } },         { "sus4", { { 0, 5, 7 } } },
-        { "5", { { 0, 7 } } },               { "sus2", { { 0, 2, 7 } } },        { "maj6", { { 0, 4, 7, 9 } } },
-        { "1", { { 0 } } },                  { "aug", { { 0, 4, 8 } } },         { "maj/7", { { 0, 4, 7, 11 }, 11 } },
-        { "min7", { { 0, 3, 7, 10 } } },     { "maj/2", { { 0, 2, 4, 7 }, 2 } }, { "min/b7", { { 0, 3, 7, 10 }, 10 } },
-        { "min11", { { 0, 2, 3, 5, 7, 10 } } }, { "maj7", { { 0, 4, 7, 11 } } }, { "maj/b7", { { 0, 4, 7, 10 }, 10 } },
-        { "#9", { { 0, 3, 4, 7, 10 } } },    { "maj9", { { 0, 2, 4, 7, 11 } } }, { "13", { { 0, 2, 4, 7, 9, 10 } } },
-        { "11", { { 0, 2, 4, 5, 7, 10 } } }, { "min9", { { 0, 2, 3, 7, 10 } } }, { "minmaj7", { { 0, 3, 7, 11 } } },
-        { "dim7", { { 0, 3, 6, 9 } } },      { "#11", { { 0, 2, 4, 6, 7, 10 } } }, { "9", { { 0, 2, 4, 7, 10 } } },
-        { "hdim7", { { 0, 3, 6, 10 } } },    { "b9", { { 0, 1, 4, 7, 10 } } },   { "maj13", { { 0, 2, 4, 7, 9, 11 } } },
-        { "min13", { { 0, 2, 3, 7, 9, 10 } } },
-    };
-    return shapes;
-}
 } // namespace
 
 std::string writeChordModelContainer (const ChromaParameters& record, const std::vector<TestModelBlock>& blocks,
@@ -122,14 +101,55 @@ const std::vector<std::string>& builtInChordQualities()
     return qualities;
 }
 
+const std::vector<QualityNotes>& chordQualityNotes()
+{
+    static const std::vector<QualityNotes> table = []
+    {
+        const std::string path = QUAVERO_TEST_DATA_DIR "/../../tools/chordmodel/qualities.tsv";
+        std::ifstream file (path);
+        if (! file.is_open())
+            throw std::runtime_error ("cannot read " + path);
+
+        std::vector<QualityNotes> rows;
+        std::string line;
+        while (std::getline (file, line))
+        {
+            if (line.empty() || line.starts_with ("# "))
+                continue;
+            std::istringstream fields (line);
+            std::string intervals;
+            QualityNotes row;
+            std::getline (fields, row.quality, '\t');
+            std::getline (fields, intervals, '\t');
+            std::getline (fields, row.standardLabel, '\t');
+            std::istringstream steps (intervals);
+            for (int step = 0; steps >> step;)
+                row.intervals.push_back (step);
+            if (row.intervals.empty())
+                throw std::runtime_error ("no notes for " + row.quality + " in " + path);
+            rows.push_back (std::move (row));
+        }
+        return rows;
+    }();
+    return table;
+}
+
+const QualityNotes& chordQualityNotes (const std::string& quality)
+{
+    for (const auto& row : chordQualityNotes())
+        if (row.quality == quality)
+            return row;
+    throw std::out_of_range ("no chord quality " + quality);
+}
+
 std::vector<double> qualityChroma (const std::string& quality)
 {
-    const auto& shape = qualityShapes().at (quality);
+    const auto& notes = chordQualityNotes (quality);
     std::vector<double> chroma (12, 0.0);
 
-    for (auto t : shape.tones)
-        chroma[(size_t) t] = 1.0;
-    chroma[(size_t) shape.bass] += 0.5;
+    for (auto t : notes.intervals)
+        chroma[(size_t) (t % 12)] = 1.0;
+    chroma[(size_t) (notes.intervals.front() % 12)] += 0.5;
 
     double squares = 0.0;
     for (auto v : chroma)

@@ -35,6 +35,19 @@ TestGmm singleGaussian (const std::string& label, std::vector<double> mean, doub
 /** The 34 chord qualities of the built-in container, in its order. */
 const std::vector<std::string>& builtInChordQualities();
 
+/** A chord quality's notes, from the one table the training data generator also reads
+    (tools/chordmodel/qualities.tsv): semitones above the root, the bass first. */
+struct QualityNotes
+{
+    std::string quality;
+    std::vector<int> intervals;
+    std::string standardLabel;   // the C chord in the evaluation's spelling, e.g. "C:7(#9)"
+};
+
+/** The table, in the built-in container's quality order. */
+const std::vector<QualityNotes>& chordQualityNotes();
+const QualityNotes& chordQualityNotes (const std::string& quality);
+
 /** The pitch classes of a quality's C chord, as a unit-length chroma vector with its bass stressed. */
 std::vector<double> qualityChroma (const std::string& quality);
 

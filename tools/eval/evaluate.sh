@@ -19,9 +19,10 @@ while (($#)); do
     --out) out=$2; shift 2 ;;
     --self-test) self_test=1; shift ;;
     --splits) splits=$2; shift 2 ;;
-    --beat-model) runner_options=(--beat-model "$(realpath "$2")"); shift 2 ;;
+    --beat-model) runner_options+=(--beat-model "$(realpath "$2")"); shift 2 ;;
+    --chord-models) runner_options+=(--chord-models "$(realpath "$2")"); shift 2 ;;
     *) echo "usage: $0 [--seeds 1-30] [--jobs N] [--out DIR] [--self-test] [--beat-model M.onnx]" \
-            "[--splits plain,realistic]" >&2
+            "[--chord-models C.bin] [--splits plain,realistic]" >&2
        exit 2 ;;
   esac
 done

@@ -18,6 +18,14 @@ grep -qx '0.00' "$scratch/out/tuning.txt"  # a 440 Hz tone is in concert pitch
 "$runner" analyse "$scratch/tone.wav" "$scratch/beats" --beat-model "$model"
 grep -q '"beats"' "$scratch/beats/timing.json"
 test -s "$scratch/beats/beats.txt"
+# with the built-in chord models: chords, and the key from them
+test -s "$scratch/beats/chords.lab"
+grep -Eq '^[A-G][b#]? (major|minor)$' "$scratch/beats/key.txt"
+
+if "$runner" analyse "$scratch/tone.wav" "$scratch/none" --chord-models "$scratch/tone.wav" 2>/dev/null; then
+  echo "a file that is no chord model container must fail" >&2
+  exit 1
+fi
 
 if "$runner" analyse "$scratch/tone.wav" "$scratch/none" --beat-model "$scratch/tone.wav" 2>/dev/null; then
   echo "a file that is no model must fail" >&2

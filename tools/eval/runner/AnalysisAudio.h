@@ -23,6 +23,9 @@ public:
     /** The copy as the analyses that take doubles receive it (tuning, chroma). */
     const std::vector<double>& copy() const noexcept { return *m_copy; }
 
+    /** The same copy, shared as the app's jobs receive it. */
+    std::shared_ptr<const std::vector<double>> sharedCopy() const noexcept { return m_copy; }
+
     /** The copy as the beat analysis converts it, value for value. */
     const std::vector<float>& samples() const noexcept { return m_samples; }
 

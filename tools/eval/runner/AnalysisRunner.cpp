@@ -3,8 +3,13 @@
 #include "analysis/beats/BeatActivationFeatures.h"
 #include "analysis/beats/BarDetectorJob.h"
 #include "analysis/beats/BeatModel.h"
+#include "analysis/chords/ChordEstimatorJob.h"
+#include "analysis/chords/ChordModelContainer.h"
 #include "analysis/chords/ChromaExtractor.h"
 #include "analysis/chords/TuningEstimator.h"
+#include "jobs/ProgressMonitorTask.h"
+#include "models/ChordNames.h"
+#include "models/KeyEstimation.h"
 
 #include <BinaryData.h>
 #include <nlohmann/json.hpp>
@@ -30,7 +35,7 @@ bool AnalysisRunner::analyse (const juce::File& folder, juce::String& error)
     }
     // The analyses join here as they land in the project: tuning, beats, chords, key,
     // sections. Each writes its own result file and adds its CPU time.
-    if (! analyseTuning (folder, error) || ! analyseBeats (folder, error))
+    if (! analyseTuning (folder, error) || ! analyseBeats (folder, error) || ! analyseChords (folder, error))
         return false;
     return writeTiming (folder, error);
 }
@@ -77,6 +82,76 @@ bool AnalysisRunner::dumpChroma (const juce::File& file, juce::String& error)
         for (const auto& band : bands)
             data.insert (data.end(), band.data.begin() + t * 12, band.data.begin() + (t + 1) * 12);
     return writeFloats (file, data, error);
+}
+
+bool AnalysisRunner::setChordModels (const juce::File& containerFile, juce::String& error)
+{
+    juce::MemoryBlock bytes;
+    if (! containerFile.loadFileAsData (bytes) || bytes.getSize() == 0)
+    {
+        error = "cannot read the chord models " + containerFile.getFullPathName();
+        return false;
+    }
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    ChordModelContainer::useContainerData ({ begin, begin + bytes.getSize() });
+    return true;
+}
+
+std::string AnalysisRunner::standardChordLabel (const std::string& label)
+{
+    if (label == "N" || label.empty())
+        return "N";
+    auto colon = label.find (':');
+    auto slash = label.find ('/');
+    const auto rootEnd = std::min (colon, slash);
+    const auto root = label.substr (0, rootEnd);
+    std::string quality, bass;
+    if (colon != std::string::npos)
+        quality = label.substr (colon + 1, slash == std::string::npos ? std::string::npos : slash - colon - 1);
+    if (slash != std::string::npos)
+        bass = label.substr (slash + 1);
+
+    static const std::map<std::string, std::string> spelled {
+        { "", "maj" }, { "m", "min" }, { "m7", "min7" }, { "mM7", "minmaj7" }, { "6", "maj6" },
+        { "m9", "min9" }, { "m11", "min11" }, { "m13", "min13" }, { "#9", "7(#9)" }, { "b9", "7(b9)" },
+        { "#11", "7(#11)" },
+    };
+    const auto found = spelled.find (quality);
+    return root + ":" + (found == spelled.end() ? quality : found->second) + (bass.empty() ? "" : "/" + bass);
+}
+
+bool AnalysisRunner::analyseChords (const juce::File& folder, juce::String& error)
+{
+    if (ChordModelContainer::current().data == nullptr)
+        return true; // no chord models yet: nothing to score
+
+    // As the chord job runs: the tuning this runner estimated, the container, chroma, classifier.
+    ChordEstimatorJob job ("Chord eval", m_audio.sharedCopy(), {}, 0, "Best", nullptr, (float) m_tuning.referenceHz,
+                           (float) m_tuning.deviation, {}, [] (const juce::ValueTree&, ChordEstimatorTask::CallbackStatus) {});
+    job.setTaskProgressMonitor (std::make_shared<ProgressMonitorTask> ("Chord eval"));
+    std::vector<ChordClassifier::LabeledSegment> segments;
+    auto status = ChordEstimatorTask::CallbackStatus::failed;
+    addTiming ("chords", cpuSecondsOf ([&] {
+                   status = job.computeChords (segments, (float) m_tuning.referenceHz, (float) m_tuning.deviation);
+               }));
+    if (status != ChordEstimatorTask::CallbackStatus::finished)
+    {
+        error = "chord analysis failed";
+        return false;
+    }
+
+    juce::String text;
+    for (const auto& s : segments)
+        text << juce::String (s.start, 6) << "\t" << juce::String (s.end, 6) << "\t" << standardChordLabel (s.label) << "\n";
+    if (! writeText (folder.getChildFile ("chords.lab"), text, error))
+        return false;
+
+    int key = -1;
+    addTiming ("key", cpuSecondsOf ([&] { key = estimateKeyFromChords (ChordEstimatorJob::makeChordsTree (segments)); }));
+    static constexpr const char* tonics[] { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
+    const auto keyText = key < 0 ? juce::String ("C major") // the scorer needs a key: a wrong guess
+                                 : juce::String (tonics[key % 12]) + (key < 12 ? " major" : " minor");
+    return writeText (folder.getChildFile ("key.txt"), keyText + "\n", error);
 }
 
 bool AnalysisRunner::setBeatModel (const juce::File& modelFile, juce::String& error)

@@ -27,6 +27,13 @@ public:
     /** Beats are analysed with this model (an ONNX file) in place of the built-in one. */
     bool setBeatModel (const juce::File& modelFile, juce::String& error);
 
+    /** Chords are analysed with this chord model container in place of the built-in one. */
+    bool setChordModels (const juce::File& containerFile, juce::String& error);
+
+    /** A chord label of the program ("Db:m7", "C/3", "C:#9") in the kit's standard spelling
+        ("Db:min7", "C:maj/3", "C:7(#9)"). */
+    static std::string standardChordLabel (const std::string& label);
+
     /** Runs every analysis the project has and writes the results into the folder. */
     bool analyse (const juce::File& folder, juce::String& error);
 
@@ -54,6 +61,7 @@ private:
     bool analyseTuning (const juce::File& folder, juce::String& error);
     bool analyseBeats (const juce::File& folder, juce::String& error);
     bool computeBeatFeatures (juce::String& error);
+    bool analyseChords (const juce::File& folder, juce::String& error);
     void estimateTuning();
     static bool writeFloats (const juce::File& file, const std::vector<float>& data, juce::String& error);
     bool writeTiming (const juce::File& folder, juce::String& error) const;

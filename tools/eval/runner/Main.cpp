@@ -8,7 +8,7 @@
 namespace
 {
 constexpr const char* usage =
-    "usage: quavero_eval_runner analyse AUDIO_FILE OUT_FOLDER [--beat-model MODEL.onnx]\n"
+    "usage: quavero_eval_runner analyse AUDIO_FILE OUT_FOLDER [--beat-model MODEL.onnx] [--chord-models FILE.bin]\n"
     "       quavero_eval_runner features AUDIO_FILE OUT_FILE.f32\n"
     "       quavero_eval_runner chroma AUDIO_FILE OUT_FILE.f32\n";
 
@@ -23,9 +23,20 @@ int fail (const juce::String& message)
 int main (int argc, char** argv)
 {
     const juce::String mode (argc > 1 ? argv[1] : "");
-    const bool withModel = argc == 6 && juce::String (argv[4]) == "--beat-model";
-    if ((mode != "analyse" && mode != "features" && mode != "chroma")
-        || ! (argc == 4 || (mode == "analyse" && withModel)))
+    // analyse takes its options in pairs after the two paths
+    juce::String beatModel, chordModels;
+    bool optionsOk = argc >= 4 && (argc == 4 || (mode == "analyse" && argc % 2 == 0));
+    for (int i = 4; optionsOk && i + 1 < argc; i += 2)
+    {
+        const juce::String option (argv[i]);
+        if (option == "--beat-model")
+            beatModel = argv[i + 1];
+        else if (option == "--chord-models")
+            chordModels = argv[i + 1];
+        else
+            optionsOk = false;
+    }
+    if ((mode != "analyse" && mode != "features" && mode != "chroma") || ! optionsOk)
     {
         std::cerr << usage;
         return 2;
@@ -44,7 +55,9 @@ int main (int argc, char** argv)
 
     AnalysisRunner runner (audio);
     runner.addTiming ("analysis copy", loadSeconds);
-    if (withModel && ! runner.setBeatModel (cwd.getChildFile (juce::String (argv[5])), error))
+    if (beatModel.isNotEmpty() && ! runner.setBeatModel (cwd.getChildFile (beatModel), error))
+        return fail (error);
+    if (chordModels.isNotEmpty() && ! runner.setChordModels (cwd.getChildFile (chordModels), error))
         return fail (error);
     const bool done = mode == "analyse"    ? runner.analyse (output, error)
                       : mode == "features" ? runner.dumpBeatFeatures (output, error)
