@@ -1,0 +1,197 @@
+#include "jobs/ProgressMonitoredThreadPool.h"
+#include "playlists/DirectoryCacheJob.h"
+#include "playlists/DirectoryList_Searchable.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+const std::regex audioFilter ("\\.(wav|mp3)$", std::regex::icase);
+
+void touch (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("x");
+}
+
+/** Rock, its sibling Rock Classics, a dotted folder, hidden items, a non-ASCII name and a link cycle. */
+juce::File makeTree (const juce::String& name)
+{
+    const auto root = testsupport::freshOutputFolder (name);
+    touch (root.getChildFile ("Rock/Ballad.wav"));
+    touch (root.getChildFile ("Rock/Deep/Song.Two.mp3"));
+    touch (root.getChildFile ("Rock Classics/Rock Anthem.wav"));
+    touch (root.getChildFile ("old.mp3 rips/track.wav"));
+    touch (root.getChildFile (".hidden/secret.wav"));
+    touch (root.getChildFile (".quiet.wav"));
+    touch (root.getChildFile (juce::CharPointer_UTF8 ("\xc3\x84rger.wav")));
+    touch (root.getChildFile ("notes.txt"));
+    touch (root.getChildFile ("Empty/x.txt"));
+    EXPECT_EQ (symlink (root.getFullPathName().toRawUTF8(), root.getChildFile ("Rock/Deep/loop").getFullPathName().toRawUTF8()), 0);
+    return root;
+}
+
+std::vector<juce::String> names (const std::vector<juce::File>& files)
+{
+    std::vector<juce::String> result;
+    for (const auto& f : files)
+        result.push_back (f.getFileName());
+    std::sort (result.begin(), result.end());
+    return result;
+}
+
+DirectoryCache scanned (const juce::File& root)
+{
+    DirectoryCache cache;
+    cache.root = root;
+    cache.fileFilter = audioFilter;
+    EXPECT_TRUE (DirectoryCacheJob::scan (cache, [] { return false; }));
+    return cache;
+}
+} // namespace
+
+TEST (DirectoryCache, ScanIndexesTheTreeOnceSkippingHiddenItems)
+{
+    const auto root = makeTree ("DirectoryCacheScan");
+    const auto cache = scanned (root);
+
+    std::vector<std::string> keys;
+    for (const auto& e : cache.entries)
+    {
+        keys.push_back (e.name + (e.isDirectory ? "/" : ""));
+        // A folder's subtree follows its own entry.
+        if (e.file.getParentDirectory() != root)
+        {
+            const auto parent = std::find_if (cache.entries.begin(), cache.entries.end(),
+                                              [&] (const auto& p) { return p.file == e.file.getParentDirectory(); });
+            EXPECT_TRUE (parent != cache.entries.end() && parent < cache.entries.begin() + (&e - cache.entries.data()));
+        }
+    }
+    std::sort (keys.begin(), keys.end());
+    // The link back to the root is indexed as a folder but not entered again.
+    const std::vector<std::string> expected { "ballad", "deep/", "empty/", "loop/", "old.mp3 rips/", "rock anthem", "rock classics/",
+                                              "rock/", "song.two", "track", "\xc3\x84rger" };
+    EXPECT_EQ (keys, expected);
+}
+
+TEST (DirectoryCache, RangeAndSearch)
+{
+    const auto root = makeTree ("DirectoryCacheSearch");
+    const auto cache = scanned (root);
+    auto search = [&] (const juce::String& folder, const std::string& query)
+    {
+        std::vector<juce::File> found;
+        searchDirectoryCache (cache, found, query, findDirectoryCacheEntry (cache, folder.isEmpty() ? root : root.getChildFile (folder)));
+        return names (found);
+    };
+    using V = std::vector<juce::String>;
+
+    EXPECT_EQ (search ("", "ROCK"), (V { "Rock", "Rock Anthem.wav", "Rock Classics" }));
+    EXPECT_EQ (search ("Rock", ""), (V { "Ballad.wav", "Deep", "Song.Two.mp3", "loop" })); // not Rock Classics' file
+    EXPECT_EQ (search ("Rock", "anthem"), V {});
+    EXPECT_EQ (search ("", "mp3"), (V { "old.mp3 rips" }));                                  // files are searched without extension
+    EXPECT_EQ (search ("", "\xc3\xa4rger"), V {});                                           // non-ASCII letters keep their case
+    EXPECT_EQ (search ("", "\xc3\x84RGER"), (V { juce::CharPointer_UTF8 ("\xc3\x84rger.wav") }));
+    EXPECT_EQ (search ("Empty", ""), V {});
+    EXPECT_EQ (search ("Missing", ""), V {});
+    EXPECT_EQ (search ("", "a much longer query than any name"), V {});
+
+    // The sibling whose name extends the folder's comes right after its subtree here.
+    DirectoryCache handMade;
+    handMade.root = juce::File ("/music");
+    for (auto* path : { "/music/Rock", "/music/Rock/a.wav", "/music/Rock Classics", "/music/Rock Classics/b.wav" })
+        handMade.entries.push_back ({ "", ! juce::String (path).endsWith (".wav"), juce::File (path) });
+    EXPECT_EQ (findDirectoryCacheEntry (handMade, juce::File ("/music/rock")), (DirectoryCache::Range { 1, 2 }));
+    EXPECT_EQ (findDirectoryCacheEntry (handMade, juce::File ("/music/Rock Classics")), (DirectoryCache::Range { 3, 4 }));
+}
+
+TEST (DirectoryList_Searchable, PlainListingIsNaturallySorted)
+{
+    const auto root = testsupport::freshOutputFolder ("NaturalOrder");
+    for (auto* name : { "b.wav", "A.wav", "a10.wav", "a9.wav", "notes.txt", ".hidden.wav" })
+        touch (root.getChildFile (name));
+    root.getChildFile ("B folder").createDirectory();
+
+    DirectoryList_Searchable list (root, audioFilter);
+    juce::StringArray order;
+    for (const auto& f : list.files)
+        order.add (f.getFileName());
+    EXPECT_EQ (order.joinIntoString ("|"), "A.wav|a9.wav|a10.wav|B folder|b.wav");
+}
+
+TEST (DirectoryList_Searchable, SearchScansThenUsesTheCacheAndCancelClearsIt)
+{
+    const auto root = makeTree ("SearchScan");
+    ProgressMonitoredThreadPool pool;
+
+    {
+        DirectoryList_Searchable list (root, audioFilter, &pool);
+        list.setSearchText ("ROCK");
+        EXPECT_TRUE (list.isCaching);
+        EXPECT_TRUE (list.files.empty());
+        list.setSearchText ("rock"); // typed while scanning: only stored
+        ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! list.isCaching; }));
+        EXPECT_FALSE (list.needsRecache);
+        EXPECT_EQ (names (list.files), (std::vector<juce::String> { "Rock", "Rock Anthem.wav", "Rock Classics" }));
+
+        // Going down searches the cached subtree without a new scan.
+        list.setDirectory (root.getChildFile ("Rock"));
+        EXPECT_FALSE (list.isCaching);
+        list.setSearchText ("o");
+        EXPECT_EQ (names (list.files), (std::vector<juce::String> { "Song.Two.mp3", "loop" }));
+    }
+
+    // Cancel: enough files that the abort lands before the scan ends.
+    const auto big = testsupport::freshOutputFolder ("SearchCancel");
+    for (int i = 0; i < 3000; ++i)
+        big.getChildFile ("f" + juce::String (i) + ".wav").create();
+    DirectoryList_Searchable list (big, audioFilter, &pool);
+    int cleared = 0;
+    list.onSearchCleared = [&] { ++cleared; };
+    list.setSearchText ("f1");
+    ASSERT_FALSE (pool.getTasks().empty());
+    pool.getTasks().back()->requestAbort();
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! list.isCaching; }));
+    EXPECT_EQ (cleared, 1);
+    EXPECT_TRUE (list.searchText.isEmpty());
+    EXPECT_TRUE (list.needsRecache);
+    EXPECT_EQ (list.files.size(), 3000u);
+}
+
+TEST (DirectoryList_Searchable, DestroyedListGetsNoScanResult)
+{
+    const auto root = makeTree ("SearchDestroyed");
+    ProgressMonitoredThreadPool pool;
+    auto list = std::make_unique<DirectoryList_Searchable> (root, audioFilter, &pool);
+    list->setSearchText ("rock");
+    list.reset();
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return pool.getNumJobs() == 0; }));
+    testsupport::pumpMessagesFor (50);
+}
+
+TEST (DirectoryList_Searchable, WatcherRelistsOnlyTheCurrentFolder)
+{
+    const auto root = testsupport::freshOutputFolder ("Watcher");
+    touch (root.getChildFile ("one.wav"));
+    root.getChildFile ("sub").createDirectory();
+    DirectoryList_Searchable list (root, audioFilter);
+    auto listed = [&] { return names (list.files); };
+    using V = std::vector<juce::String>;
+
+    touch (root.getChildFile ("two.wav"));
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return listed() == V { "one.wav", "sub", "two.wav" }; }));
+    root.getChildFile ("two.wav").moveFileTo (root.getChildFile ("zwei.wav"));
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return listed() == V { "one.wav", "sub", "zwei.wav" }; }));
+    root.getChildFile ("one.wav").deleteFile();
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return listed() == V { "sub", "zwei.wav" }; }));
+
+    // A file in a subfolder does not rebuild: the listing object stays untouched.
+    list.files.push_back (root.getChildFile ("marker"));
+    touch (root.getChildFile ("sub/three.wav"));
+    testsupport::pumpMessagesFor (300);
+    EXPECT_EQ (list.files.size(), 3u);
+}
