@@ -172,10 +172,11 @@ TEST (ExtListbox, MenuShownOnlyWithItemsAndDismissDeliversZero)
     content.separatorsOnly = false;
     list.selectRow (1);
     list.showPopupMenu();
-    testsupport::pumpMessagesFor (50);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    // The menu window may take a while to come up on a busy machine.
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! content.results.isEmpty(); }));
-    EXPECT_EQ (content.results, juce::Array<int> ({ 0 }));
+    testsupport::pumpMessagesFor (50);
+    EXPECT_EQ (content.results, juce::Array<int> ({ 0 })); // one answer: the separators-only menu never opened
     host.removeFromDesktop();
 }
 
