@@ -140,8 +140,6 @@ void DirectoryList_Searchable::cacheFinished (int status)
     getFilesInCurrentDirectory();
     needsRecache = stale;
     sendChangeMessage();
-    if (onSearchCleared != nullptr)
-        onSearchCleared();
 }
 
 void DirectoryList_Searchable::setSearchText (const juce::String& text)

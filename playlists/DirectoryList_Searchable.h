@@ -17,6 +17,17 @@ class ProgressMonitoredThreadPool;
 class DirectoryList_Searchable : public juce::ChangeBroadcaster, private FolderWatcher::Listener
 {
 public:
+    /** What a file row is told about its file, read afresh for every row request. */
+    struct FileInfo
+    {
+        juce::String filename;
+        juce::String path;
+        juce::int64 fileSize = 0;
+        juce::int64 modificationTime = 0;
+        bool isDirectory = false;
+        bool isReadOnly = false;
+    };
+
     /** Scans run on `pool`, or on the application's job pool when none is given. */
     DirectoryList_Searchable (const juce::File& root, const std::regex& filter, ProgressMonitoredThreadPool* pool = nullptr);
     ~DirectoryList_Searchable() override;
@@ -44,9 +55,6 @@ public:
     DirectoryCache::Range cacheRange { 0, 0 };
     std::atomic<bool> isCaching { false };
     std::atomic<bool> needsRecache { true };
-
-    /** Called after a scan was cancelled and the search dropped, so that the owner clears its search box. */
-    std::function<void()> onSearchCleared;
 
 private:
     void fileChanged (const juce::File& file, FolderWatcher::FileSystemEvent event) override;

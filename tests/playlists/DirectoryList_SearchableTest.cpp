@@ -1,6 +1,9 @@
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "playlists/DirectoryCacheJob.h"
 #include "playlists/DirectoryList_Searchable.h"
+#include "playlists/FileListBoxItem.h"
+
+#include "ui/look/AppLookAndFeel.h"
 
 #include "support/TestSupport.h"
 
@@ -149,14 +152,19 @@ TEST (DirectoryList_Searchable, SearchScansThenUsesTheCacheAndCancelClearsIt)
     const auto big = testsupport::freshOutputFolder ("SearchCancel");
     for (int i = 0; i < 3000; ++i)
         big.getChildFile ("f" + juce::String (i) + ".wav").create();
-    DirectoryList_Searchable list (big, audioFilter, &pool);
+    auto shared = std::make_shared<DirectoryList_Searchable> (big, audioFilter, &pool);
+    auto& list = *shared;
+    FileListBox_Searchable box (shared);
     int cleared = 0;
-    list.onSearchCleared = [&] { ++cleared; };
+    box.onNotification = [&] (FileListBox_Searchable::NotificationReason r) { cleared += r == FileListBox_Searchable::clearSearch; };
+    box.searchText = "f1";
     list.setSearchText ("f1");
     ASSERT_FALSE (pool.getTasks().empty());
     pool.getTasks().back()->requestAbort();
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! list.isCaching; }));
+    testsupport::pumpMessagesFor (50);
     EXPECT_EQ (cleared, 1);
+    EXPECT_EQ (box.getNumRows(), 3000);
     EXPECT_TRUE (list.searchText.isEmpty());
     EXPECT_TRUE (list.needsRecache);
     EXPECT_EQ (list.files.size(), 3000u);
@@ -194,4 +202,87 @@ TEST (DirectoryList_Searchable, WatcherRelistsOnlyTheCurrentFolder)
     touch (root.getChildFile ("sub/three.wav"));
     testsupport::pumpMessagesFor (300);
     EXPECT_EQ (list.files.size(), 3u);
+}
+
+TEST (FileListBox_Searchable, ScrollStackWaitingFileAndTypedKeys)
+{
+    const auto root = testsupport::freshOutputFolder ("FileListScroll");
+    for (int i = 0; i < 60; ++i)
+        touch (root.getChildFile ("take " + juce::String (i) + ".wav"));
+    touch (root.getChildFile ("a.wav"));
+    root.getChildFile ("B folder").createDirectory();
+    touch (root.getChildFile ("B folder/inner.wav"));
+    touch (root.getChildFile ("b.wav"));
+    auto list = std::make_shared<DirectoryList_Searchable> (root, audioFilter);
+    FileListBox_Searchable box (list);
+    box.setSize (400, 220);
+    box.updateContent();
+
+    // Typing selects the first name starting with the letter; an unknown letter is still consumed.
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress ('b', {}, 'b')));
+    EXPECT_EQ (box.getSelectedFile (0).getFileName(), "B folder");
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress ('q', {}, 'q')));
+    EXPECT_EQ (box.getSelectedFile (0).getFileName(), "B folder");
+
+    box.getViewport()->setViewPosition (0, 300);
+    list->setDirectory (root.getChildFile ("B folder"));
+    testsupport::pumpMessagesFor (50);
+    EXPECT_EQ (box.scrollPositions.size(), 1u);
+    EXPECT_EQ (box.getSelectedFile (0).getFileName(), "inner.wav"); // first row after a change
+    list->setDirectory (root);
+    testsupport::pumpMessagesFor (50);
+    EXPECT_TRUE (box.scrollPositions.empty());
+    EXPECT_EQ (box.getViewport()->getViewPosition().y, 300);
+
+    // A file not listed yet waits until a later change lists it.
+    const auto later = root.getChildFile ("later.wav");
+    box.setSelectedFile (later);
+    EXPECT_EQ (box.getNumSelectedFiles(), 0);
+    touch (later);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return box.getSelectedFile (0) == later; }));
+    EXPECT_EQ (box.fileWaitingToBeSelected, juce::File());
+
+    // Jumping elsewhere forgets the saved positions.
+    list->setDirectory (root.getChildFile ("B folder"));
+    testsupport::pumpMessagesFor (50);
+    list->setDirectory (testsupport::freshOutputFolder ("FileListElsewhere"));
+    testsupport::pumpMessagesFor (50);
+    EXPECT_TRUE (box.scrollPositions.empty());
+    FileListState state;
+    box.saveState (state);
+    EXPECT_EQ (state.directoryList, list);
+}
+
+TEST (FileListBox_Searchable, RowTextsAndSnapshot)
+{
+    struct Case { juce::int64 bytes; const char* text; };
+    for (const auto& c : { Case { 1, "1 byte" }, Case { 1023, "1023 bytes" }, Case { 1536, "1.5 KB" } })
+        EXPECT_EQ (FileListBoxItem::sizeText (c.bytes), c.text);
+    const auto when = juce::Time (2024, 2, 7, 14, 5).toMilliseconds();
+    EXPECT_EQ (FileListBoxItem::dateText (when), "07 Mar '24 14:05");
+
+    const auto root = testsupport::freshOutputFolder ("FileListRows");
+    root.getChildFile ("Band folder").createDirectory();
+    root.getChildFile ("Tune.MP3").replaceWithText (juce::String::repeatedString ("x", 1536));
+    root.getChildFile ("take 10.wav").replaceWithText ("x");
+    root.getChildFile ("take 2.wav").replaceWithText ("");
+    auto list = std::make_shared<DirectoryList_Searchable> (root, audioFilter);
+    AppLookAndFeel lnf;
+    FileListBox_Searchable box (list);
+    box.setLookAndFeel (&lnf);
+    box.setRowHeight (30);
+    box.setSize (520, 150);
+    box.addToDesktop (0);
+    box.setVisible (true);
+    box.updateContent();
+    box.selectRow (1);
+    testsupport::pumpMessagesFor (50);
+
+    auto* row = dynamic_cast<FileListBoxItem*> (box.getComponentForRowNumber (3));
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->file.getFileName(), "Tune.MP3");
+    EXPECT_EQ (row->fileSize, "1.5 KB");
+    testsupport::saveSnapshot (box, "FileListBox_Rows");
+    box.removeFromDesktop();
+    box.setLookAndFeel (nullptr);
 }
