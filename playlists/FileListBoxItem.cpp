@@ -42,6 +42,43 @@ void FileListBoxItem::update (const juce::File& folder, const DirectoryList_Sear
         isDirectory = info != nullptr && info->isDirectory;
         repaint();
     }
+
+    if (file != juce::File() && ! icon.isValid() && ! isDirectory)
+        updateIcon (true);
+}
+
+FileListBoxItem::IconKind FileListBoxItem::iconKindFor (const juce::File& f)
+{
+    const auto extension = f.getFileExtension().toLowerCase();
+    if (extension == ".song" || extension == ".qvsong")
+        return IconKind::song;
+    for (auto* audio : { ".wav", ".mp3", ".flac", ".m4a", ".ogg", ".aif", ".aiff" })
+        if (extension == audio)
+            return IconKind::audio;
+    return IconKind::other;
+}
+
+juce::int64 FileListBoxItem::iconCacheKey (const juce::File& f)
+{
+    return (juce::int64) (f.getFullPathName() + "_iconCacheSalt").hashCode();
+}
+
+void FileListBoxItem::updateIcon (bool)
+{
+    if (icon.isValid() || file == juce::File())
+        return;
+    const auto image = juce::ImageCache::getFromHashCode (iconCacheKey (file));
+    if (image.isValid())
+    {
+        icon = image;
+        triggerAsyncUpdate();
+    }
+}
+
+int FileListBoxItem::useTimeSlice()
+{
+    updateIcon (false);
+    return -1;
 }
 
 void FileListBoxItem::mouseDown (const juce::MouseEvent& e)
@@ -70,7 +107,8 @@ void FileListBoxItem::paint (juce::Graphics& g)
         g.fillAll (owner.findColour (juce::DirectoryContentsDisplayComponent::highlightColourId));
 
     const juce::Rectangle<float> iconArea (2.0f, 2.0f, 28.0f, (float) (h - 4));
-    if (icon.isValid())
+    // Song and audio files get the look-and-feel's kinds of icon; only other files show a cached one.
+    if (icon.isValid() && iconKindFor (file) == IconKind::other)
         g.drawImageWithin (icon, 2, 2, 28, h - 4, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
     else if (auto* drawable = isDirectory ? getLookAndFeel().getDefaultFolderImage() : getLookAndFeel().getDefaultDocumentFileImage())
         drawable->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);

@@ -261,6 +261,11 @@ TEST (FileListBox_Searchable, RowTextsAndSnapshot)
     const auto when = juce::Time (2024, 2, 7, 14, 5).toMilliseconds();
     EXPECT_EQ (FileListBoxItem::dateText (when), "07 Mar '24 14:05");
 
+    using K = FileListBoxItem::IconKind;
+    EXPECT_EQ (FileListBoxItem::iconKindFor (juce::File ("/m/Tune.MP3")), K::audio);
+    EXPECT_EQ (FileListBoxItem::iconKindFor (juce::File ("/m/Tune.qvsong")), K::song);
+    EXPECT_EQ (FileListBoxItem::iconKindFor (juce::File ("/m/Tune.txt")), K::other);
+
     const auto root = testsupport::freshOutputFolder ("FileListRows");
     root.getChildFile ("Band folder").createDirectory();
     root.getChildFile ("Tune.MP3").replaceWithText (juce::String::repeatedString ("x", 1536));
@@ -282,7 +287,30 @@ TEST (FileListBox_Searchable, RowTextsAndSnapshot)
     ASSERT_NE (row, nullptr);
     EXPECT_EQ (row->file.getFileName(), "Tune.MP3");
     EXPECT_EQ (row->fileSize, "1.5 KB");
+
+    // A cached icon reaches the row without being made while painting.
+    const auto other = root.getChildFile ("notes.txt");
+    juce::Image cached (juce::Image::ARGB, 16, 16, true);
+    juce::ImageCache::addImageToCache (cached, FileListBoxItem::iconCacheKey (other));
+    FileListBoxItem item (box);
+    DirectoryList_Searchable::FileInfo info { other.getFullPathName(), other.getFullPathName(), 3, 0, false, false };
+    item.update (root, &info, 0, false);
+    EXPECT_TRUE (item.icon.isValid());
     testsupport::saveSnapshot (box, "FileListBox_Rows");
     box.removeFromDesktop();
     box.setLookAndFeel (nullptr);
+}
+
+TEST (DirectoryList_Searchable, SearchOutsideTheRootMovesTheRoot)
+{
+    const auto root = makeTree ("SearchOutsideRoot");
+    ProgressMonitoredThreadPool pool;
+    // "Rock Classics" starts with the root's path but lies outside "Rock".
+    DirectoryList_Searchable list (root.getChildFile ("Rock"), audioFilter, &pool);
+    list.setSearchText ("a");
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! list.isCaching; }));
+    list.setDirectory (root.getChildFile ("Rock Classics"));
+    EXPECT_EQ (list.rootDirectory, root.getChildFile ("Rock Classics"));
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! list.isCaching; }));
+    EXPECT_EQ (names (list.files), std::vector<juce::String> { "Rock Anthem.wav" });
 }
