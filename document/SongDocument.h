@@ -126,6 +126,19 @@ public:
     juce::Result loadDocument (const juce::File& file) override;
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
+
+    /** Where the song's audio is: a stored absolute path as it stands; a relative one as the file of its
+        name beside the song, else below "AudioDir", else below "OtherDir"; empty when none exists. */
+    static juce::String resolveAudioPath (const juce::String& stored, const juce::String& songFilePath);
+
+    /** "audioFilename" resolved against the document's file. */
+    juce::String getAudioFilePath() const;
+
+    /** Stores the audio file relative to "AudioDir" or "OtherDir" when it lies inside one of them. */
+    void setAudioFilename (const juce::String& path);
+
+    /** Asks for the file of a new song that lies outside the songs folder; empty: cancelled. */
+    std::function<juce::File (const juce::File& start)> m_chooseNewSongFile;
     void setLastDocumentOpened (const juce::File& file) override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -150,6 +163,7 @@ private:
     void setRootText (juce::ValueTreePropertyWithDefault& property, const juce::String& text, bool notify);
     void noteChange();
     juce::FileBasedDocument::SaveResult saveForClosing();
+    bool m_saveCancelled = false; // the last save ended because the user cancelled its file question
 
     PromptService* m_prompts = nullptr;
     bool m_applyingAnalysisResult = false;

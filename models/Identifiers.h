@@ -310,6 +310,11 @@ QUAVERO_ID (AutoTidyChords)
 QUAVERO_ID (AutoPitchNewSongs)
 QUAVERO_ID (ChordModel)
 
+//==============================================================================
+// Song file load and save.
+QUAVERO_ID (TempoAdvance)
+QUAVERO_ID (CopyAudioToSongFolder)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
