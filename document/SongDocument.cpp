@@ -6,6 +6,7 @@
 #include "models/MarkerLabelSet.h"
 #include "audio/AudioEngine.h"
 #include "document/SongFileReader.h"
+#include "stems/AudioFilesInFolder.h"
 
 #include <iostream>
 
@@ -450,6 +451,120 @@ void SongDocument::setAudioFilename (const juce::String& path)
         setChangedFlag (true);
 
     m_songTree.setProperty (IDs::audioFilename, name, &m_undoManager);
+}
+
+void SongDocument::loadAudio()
+{
+    m_audioLoadStatus = 6;
+    const auto path = getAudioFilePath();
+    logLine ("Loading Audio: " + path);
+
+    if (path.isEmpty())
+    {
+        showAudioLoadFailure();
+        return;
+    }
+
+    if ((bool) m_songTree.getProperty (IDs::externalStem, false))
+    {
+        const juce::File named (path);
+        const auto folder = named.isDirectory() ? named : named.getParentDirectory();
+        m_audioLoadTask = m_audioModel.LoadStems (folder.getFullPathName(), findAudioFilesInFolder (folder));
+    }
+    else
+    {
+        m_audioLoadTask = m_audioModel.LoadPrimaryAudio (path);
+    }
+}
+
+bool SongDocument::isAnyAnalysisEnabled() const
+{
+    for (const auto* flag : { &computeTuning, &computeBeats, &computeChords, &computeSections, &computeKey })
+        if ((bool) flag->get())
+            return true;
+    return false;
+}
+
+void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus status,
+                                               std::shared_ptr<juce::PositionableAudioSource>, double lengthSeconds)
+{
+    m_audioLoadTask.reset();
+
+    if (! m_isActive || status == AudioFileLoader::Cancelled || m_isClosing)
+        return;
+
+    if (status == AudioFileLoader::ReaderFailed || status == 5)
+    {
+        m_audioLoadStatus = static_cast<int> (status);
+        callAsyncWhileActive ([] (SongDocument& document) { document.showAudioLoadFailure(); });
+        return;
+    }
+
+    // Too short to hold beats, chords, sections or a key.
+    if (lengthSeconds < 1.0)
+        for (auto* flag : { &computeKey, &computeSections, &computeChords, &computeBeats })
+            flag->setValue (false, nullptr);
+
+    if (isAnyAnalysisEnabled() && m_algoController == nullptr)
+        beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false));
+}
+
+void SongDocument::showAudioLoadFailure()
+{
+    if (m_prompts == nullptr)
+        return;
+
+    const auto stored = audioFilename.get().toString();
+
+    if (m_audioLoadStatus == AudioFileLoader::ReaderFailed)
+    {
+        m_prompts->ask ({ PromptService::Icon::warning, "Unable to load Audio file",
+                          "We were unable to load:\n\n" + stored
+                              + "\n\nThe audio file format may not be supported or the audio file is corrupt.",
+                          { "Ok" } });
+        return;
+    }
+
+    const auto text = "For the song file:\n    " + getFile().getFullPathName() + "\n\n" + "the audio file:\n    " + stored
+                      + "\n\nwas not found in your Audio or Other path specified in the Settings dialog."
+                      + "\n\nWould you like to find the audio file?";
+
+    while (m_prompts->confirm ("Audio file not found", text, "Find File...", "Cancel"))
+        if (locateAudioFile ("Find the missing audio file..."))
+            return;
+}
+
+bool SongDocument::locateAudioFile (const juce::String& title)
+{
+    auto* app = TheApp::getApp();
+    auto* engine = app != nullptr ? app->m_audioEngine.get() : nullptr;
+    const auto wildcard = (engine != nullptr ? engine->getFormatManager().getWildcardForAllFormats() : juce::String ("*.wav"))
+                          + ";*.mogg";
+
+    juce::File chosen;
+    if (m_chooseAudioFile != nullptr)
+    {
+        chosen = m_chooseAudioFile (title, juce::File (m_lastAudioFolder), wildcard);
+    }
+    else
+    {
+        juce::FileChooser chooser (title, juce::File (m_lastAudioFolder), wildcard);
+        if (chooser.browseForFileToOpen())
+            chosen = chooser.getResult();
+    }
+
+    if (chosen == juce::File() || ! chosen.existsAsFile() || engine == nullptr || engine->findFormatForFile (chosen) == nullptr)
+        return false;
+
+    if (app->m_transportModel.playState.get() == TransportModel::PlayState::Playing)
+        app->m_transportModel.SetPlayState (TransportModel::PlayState::Stopped);
+
+    m_lastAudioFolder = chosen.getParentDirectory().getFullPathName();
+    setAudioFilename (chosen.getFullPathName());
+    loadAudio();
+    m_changedWhileLoading = true;
+    setChangedFlag (true);
+    return true;
 }
 
 juce::Result SongDocument::saveDocument (const juce::File& file)

@@ -137,6 +137,27 @@ public:
     /** Stores the audio file relative to "AudioDir" or "OtherDir" when it lies inside one of them. */
     void setAudioFilename (const juce::String& path);
 
+    /** Starts loading the song's audio (or its external stems); an unresolved name is reported at once. */
+    void loadAudio();
+
+    /** Tells the user why the audio did not load; for a missing file offers to find it until found or
+        cancelled. */
+    void showAudioLoadFailure();
+
+    /** Lets the user choose the missing audio file; false when nothing usable was chosen. */
+    bool locateAudioFile (const juce::String& title);
+
+    /** Any of the five analysis flags is set. */
+    bool isAnyAnalysisEnabled() const;
+
+    void onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus status,
+                                     std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds) override;
+
+    /** Where the missing-audio search asks for a file (title, start folder, wildcard); empty: dismissed. */
+    std::function<juce::File (const juce::String&, const juce::File&, const juce::String&)> m_chooseAudioFile;
+
+    std::shared_ptr<ProgressMonitorTask> m_audioLoadTask;
+
     /** Asks for the file of a new song that lies outside the songs folder; empty: cancelled. */
     std::function<juce::File (const juce::File& start)> m_chooseNewSongFile;
     void setLastDocumentOpened (const juce::File& file) override;

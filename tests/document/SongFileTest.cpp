@@ -35,6 +35,13 @@ protected:
         return file;
     }
 
+    juce::File writeSine (const juce::String& path, double seconds)
+    {
+        const auto file = folder.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        return testsupport::writeSineWav (file, 440.0, seconds);
+    }
+
     audiotest::AudioApp app { "SongFile" };
     ScriptedPromptService prompts;
     juce::File folder;
@@ -193,4 +200,63 @@ TEST_F (SongFile, ParserSurvivesEverySavedCrashInput)
                 << entry.getFile().getFileName();
         }
     }
+}
+
+TEST_F (SongFile, AnUnresolvedAudioNameAsksAtOnceAndFindingTheFileLoadsIt)
+{
+    document->setFile (folder.getChildFile ("songs/X.qvsong/X.song"));
+    document->m_songTree.setProperty (IDs::audioFilename, "Live/gone.wav", nullptr);
+    const auto notAudio = write ("audio/notes.txt", "x");
+    const auto audio = writeSine ("audio/Live/found.wav", 2.0);
+    std::vector<juce::File> choices { notAudio, audio };
+    document->m_chooseAudioFile = [&] (const juce::String& title, const juce::File&, const juce::String& wildcard)
+    {
+        EXPECT_EQ (title, "Find the missing audio file...");
+        EXPECT_TRUE (wildcard.endsWith (";*.mogg"));
+        auto next = choices.front();
+        choices.erase (choices.begin());
+        return next;
+    };
+
+    prompts.answerWith ("Find File..."); // a text file is not taken: the question comes back
+    prompts.answerWith ("Find File...");
+    document->loadAudio();
+
+    ASSERT_EQ (prompts.questions().size(), 2u);
+    EXPECT_EQ (prompts.questions()[0].title, "Audio file not found");
+    EXPECT_TRUE (prompts.questions()[0].message.contains ("Live/gone.wav"));
+    EXPECT_EQ (document->audioFilename.get().toString(), "Live/found.wav");
+    EXPECT_NE (document->m_audioLoadTask, nullptr);
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    EXPECT_EQ (SongDocument::m_lastAudioFolder, audio.getParentDirectory().getFullPathName());
+}
+
+TEST_F (SongFile, AMissingAbsoluteFileReachesTheLoaderAndThenAsks)
+{
+    document->Activate();
+    document->m_songTree.setProperty (IDs::audioFilename, folder.getChildFile ("nowhere.wav").getFullPathName(), nullptr);
+    prompts.answerWith ("Cancel");
+    document->loadAudio();
+    EXPECT_TRUE (prompts.questions().empty());
+
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return ! prompts.questions().empty(); }));
+    EXPECT_EQ (prompts.questions().back().title, "Audio file not found");
+    EXPECT_EQ (document->m_audioLoadStatus, 5);
+    document->Deactivate();
+}
+
+TEST_F (SongFile, HalfASecondOfAudioClearsTheAnalysisFlagsAndStartsNoRun)
+{
+    document->Activate();
+    const auto audio = writeSine ("audio/short.wav", 0.5);
+    document->setAudioFilename (audio.getFullPathName());
+    document->computeTuning.setValue (false, nullptr);
+    document->loadAudio();
+
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
+    testsupport::pumpMessagesFor (50);
+    for (const auto* flag : { &document->computeKey, &document->computeSections, &document->computeChords, &document->computeBeats })
+        EXPECT_FALSE ((bool) flag->get());
+    EXPECT_EQ (document->m_algoController, nullptr);
+    document->Deactivate();
 }
