@@ -5,6 +5,7 @@
 #include "models/Identifiers.h"
 #include "models/MarkerLabelSet.h"
 #include "audio/AudioEngine.h"
+#include "audio/SongAudioPlayer.h"
 #include "document/SongFileReader.h"
 #include "stems/AudioFilesInFolder.h"
 
@@ -500,6 +501,36 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
         return;
     }
 
+    auto* app = TheApp::getApp();
+    if (app != nullptr && app->m_transportModel.playState.get() == TransportModel::PlayState::NoSource)
+        app->m_transportModel.SetPlayState (TransportModel::PlayState::Stopped);
+
+    if (m_startPlayingMode == 1 || m_startPlayingMode == 2 || m_stemsLoading)
+    {
+        callAsyncWhileActive ([] (SongDocument& document)
+        {
+            if (document.m_stemsLoading)
+            {
+                if (auto* application = TheApp::getApp())
+                    application->m_stemsModel.LoadGeneratedStems (true, false, true);
+            }
+            else if (document.m_startPlayingMode != 0)
+            {
+                if (auto* application = TheApp::getApp();
+                    application != nullptr && (document.m_startPlayingMode == 2 || document.m_isNewSong))
+                    application->m_transportModel.SetPlayState (TransportModel::PlayState::Playing);
+                document.m_startPlayingMode = 0;
+            }
+
+            if (document.m_resetAfterLoad && ! document.m_stemsLoading)
+                document.resetAfterLoad();
+        });
+    }
+    else if (m_resetAfterLoad)
+    {
+        callAsyncWhileActive ([] (SongDocument& document) { document.resetAfterLoad(); });
+    }
+
     // Too short to hold beats, chords, sections or a key.
     if (lengthSeconds < 1.0)
         for (auto* flag : { &computeKey, &computeSections, &computeChords, &computeBeats })
@@ -507,6 +538,69 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
 
     if (isAnyAnalysisEnabled() && m_algoController == nullptr)
         beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false));
+
+    // One attempt per song at fetching its lyrics, and only with all three names to search by.
+    const auto settings = appSettingsTree();
+    if (! (bool) m_songTree.getProperty (IDs::AttDwnLyrics, false) && m_lyric.getNumChildren() <= 1
+        && (bool) settings.getProperty (IDs::DownloadLyrics, false))
+    {
+        const auto title = getSongName();
+        const auto album = albumNameMeta.get().toString();
+        const auto artist = artistNameMeta.get().toString();
+
+        if (title.isNotEmpty() && album.isNotEmpty() && artist.isNotEmpty() && (float) lengthSeconds > 0.0f
+            && m_fetchLyrics != nullptr)
+            m_fetchLyrics (title, album, artist);
+
+        m_songTree.setProperty (IDs::AttDwnLyrics, true, nullptr);
+    }
+}
+
+void SongDocument::resetAfterLoad()
+{
+    m_resetAfterLoad = false;
+    setChangedFlag (m_changedWhileLoading);
+    m_changedWhileLoading = false;
+    m_undoManager.clearUndoHistory();
+}
+
+void SongDocument::onPrimaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds,
+                                                bool, AudioFileLoader::CallbackStatus)
+{
+    auto* app = TheApp::getApp();
+    if (! m_isActive || source == nullptr || app == nullptr)
+        return;
+
+    const auto length = std::max (lengthSeconds, 0.0);
+    auto& view = app->m_viewAreaModel;
+    if (view.totalRange.get() != juce::Range<double> (0.0, length))
+        view.totalRange.setValue ({ 0.0, length }, nullptr);
+
+    if (app->m_beatsModel.GetAudioLength() != lengthSeconds)
+        app->m_beatsModel.SetAudioLength (lengthSeconds);
+
+    const bool hasView = view.visibleRange.get().getLength() > 0.001;
+    if (hasView && ! m_isNewSong)
+    {
+        m_hadNoViewState = false;
+        setChangedFlag (m_changedWhileLoading);
+    }
+    else
+    {
+        m_hadNoViewState = hasView ? false : ! m_isNewSong;
+        m_isNewSong = true;
+        setChangedFlag (true);
+        view.SetVisibleRange (nullptr, { 0.0, std::min (length, 30.0) });
+    }
+
+    if (m_stemsLoading)
+        return;
+
+    callAsyncWhileActive ([] (SongDocument&)
+    {
+        if (auto* application = TheApp::getApp(); application != nullptr && application->m_player != nullptr)
+            application->m_player->SetAudioSource ((bool) application->m_stemsModel.m_stemsEnabled.get());
+    });
 }
 
 void SongDocument::showAudioLoadFailure()

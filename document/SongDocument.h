@@ -153,6 +153,15 @@ public:
     void onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus status,
                                      std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds) override;
 
+    void onPrimaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds,
+                                      bool isStems, AudioFileLoader::CallbackStatus status) override;
+
+    /** The flags and undo history of a freshly loaded song: it reads as it did before the load. */
+    void resetAfterLoad();
+
+    /** Fetches the song's lyrics once it has loaded (title, album, artist); set by the lyrics service. */
+    std::function<void (const juce::String&, const juce::String&, const juce::String&)> m_fetchLyrics;
+
     /** Where the missing-audio search asks for a file (title, start folder, wildcard); empty: dismissed. */
     std::function<juce::File (const juce::String&, const juce::File&, const juce::String&)> m_chooseAudioFile;
 

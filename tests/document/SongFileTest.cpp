@@ -260,3 +260,34 @@ TEST_F (SongFile, HalfASecondOfAudioClearsTheAnalysisFlagsAndStartsNoRun)
     EXPECT_EQ (document->m_algoController, nullptr);
     document->Deactivate();
 }
+
+TEST_F (SongFile, ALoadedSongKeepsItsViewOrGetsTheFirstThirtySecondsAndTriesLyricsOnce)
+{
+    auto& view = app.app->m_viewAreaModel;
+    document->Activate();
+    settings().setProperty (IDs::DownloadLyrics, true, nullptr);
+    document->setSongName ("Song", false);
+    document->setArtistName ("Band", false);
+    int fetches = 0;
+    document->m_fetchLyrics = [&] (const juce::String&, const juce::String&, const juce::String&) { ++fetches; };
+    const auto audio = writeSine ("audio/two.wav", 2.0);
+    document->setAudioFilename (audio.getFullPathName());
+
+    view.visibleRange = juce::Range<double> (10.0, 40.0);
+    document->setChangedFlag (false);
+    document->loadAudio();
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
+    EXPECT_EQ (view.visibleRange.get(), juce::Range<double> (10.0, 40.0));
+    EXPECT_FALSE (document->m_isNewSong);
+    EXPECT_EQ (fetches, 0); // no album to search by
+    EXPECT_TRUE ((bool) document->m_songTree.getProperty (IDs::AttDwnLyrics));
+
+    view.visibleRange = juce::Range<double> (0.0, 0.0);
+    document->setChangedFlag (false);
+    document->loadAudio();
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
+    EXPECT_NEAR (view.visibleRange.get().getEnd(), 2.0, 0.01);
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    EXPECT_TRUE (document->m_isNewSong);
+    document->Deactivate();
+}
