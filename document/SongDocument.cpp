@@ -365,7 +365,9 @@ juce::String SongDocument::getDocumentTitle()
 juce::Result SongDocument::loadDocument (const juce::File& file)
 {
     juce::ValueTree tree;
-    if (const auto result = SongFileReader::parse (file.loadFileAsString(), tree); result.failed())
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    if (const auto result = SongFileReader::parse (bytes.getData(), bytes.getSize(), tree); result.failed())
         return result;
 
     m_songTree.removeListener (this);

@@ -2,6 +2,8 @@
 
 #include "models/Identifiers.h"
 
+#include <limits>
+
 juce::Result SongFileReader::parse (const juce::String& text, juce::ValueTree& tree)
 {
     const auto xml = juce::parseXML (text);
@@ -24,4 +26,15 @@ juce::Result SongFileReader::parse (const juce::String& text, juce::ValueTree& t
 
     tree = result;
     return juce::Result::ok();
+}
+
+juce::Result SongFileReader::parse (const void* data, size_t size, juce::ValueTree& tree)
+{
+    // The XML reader walks multi-byte sequences without checking them, so broken UTF-8 could read past the text.
+    const auto* bytes = static_cast<const char*> (data);
+    if (size > static_cast<size_t> (std::numeric_limits<int>::max())
+        || ! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (size)))
+        return juce::Result::fail ("Not a valid song file");
+
+    return parse (juce::String::fromUTF8 (bytes, static_cast<int> (size)), tree);
 }

@@ -10,4 +10,7 @@ struct SongFileReader
         root (any case), "The document contains errors and couldn't be parsed!" when its root is not
         exactly "SongData". */
     static juce::Result parse (const juce::String& text, juce::ValueTree& tree);
+
+    /** The same for the bytes of a file; bytes that are not UTF-8 are refused as not a song file. */
+    static juce::Result parse (const void* data, size_t size, juce::ValueTree& tree);
 };

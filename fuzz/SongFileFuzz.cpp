@@ -6,8 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
     juce::ValueTree tree;
-    SongFileReader::parse (text, tree);
+    SongFileReader::parse (data, size, tree);
     return 0;
 }
