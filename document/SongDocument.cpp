@@ -4,6 +4,12 @@
 #include "document/AppSettings.h"
 #include "models/Identifiers.h"
 #include "models/MarkerLabelSet.h"
+#include "audio/AudioEngine.h"
+#include "audio/SongAudioPlayer.h"
+#include "document/SongFileReader.h"
+#include "stems/AudioFilesInFolder.h"
+
+#include <iostream>
 
 juce::String SongDocument::m_lastAudioFolder;
 
@@ -337,6 +343,9 @@ juce::FileBasedDocument::SaveResult SongDocument::saveForClosing()
 
     const auto result = saveAs (file, false, false, false, false);
 
+    if (result == failedToWriteToFile && m_saveCancelled)
+        return userCancelledSave;
+
     if (result == failedToWriteToFile && m_prompts != nullptr)
         m_prompts->ask ({ PromptService::Icon::warning, "Error writing to file...",
                           "An error occurred while trying to save \"" + getDocumentTitle() + "\" to the file: "
@@ -355,32 +364,436 @@ juce::String SongDocument::getDocumentTitle()
 
 juce::Result SongDocument::loadDocument (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
-
-    if (xml == nullptr || ! xml->hasTagName (IDs::SongData.toString()))
-        return juce::Result::fail ("The file is not a song: " + file.getFullPathName());
+    juce::ValueTree tree;
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    if (const auto result = SongFileReader::parse (bytes.getData(), bytes.getSize(), tree); result.failed())
+        return result;
 
     m_songTree.removeListener (this);
-    m_songTree = juce::ValueTree::fromXml (*xml);
+    m_songTree = tree;
     bindSongTree();
+    setChangedFlag (false);
     return juce::Result::ok();
+}
+
+namespace
+{
+bool isAbsolutePathText (const juce::String& text)
+{
+    return text.startsWithChar ('/') || text.startsWithChar ('~');
+}
+
+juce::ValueTree appSettingsTree()
+{
+    auto* app = TheApp::getApp();
+    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_appSettings : juce::ValueTree();
+}
+
+juce::XmlElement::TextFormat lineFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 120;
+    return format;
+}
+
+void logLine (const juce::String& text)
+{
+    if (juce::Logger::getCurrentLogger() != nullptr)
+        juce::Logger::writeToLog (text);
+    else
+        std::cerr << text << std::endl;
+}
+
+} // namespace
+
+juce::String SongDocument::resolveAudioPath (const juce::String& stored, const juce::String& songFilePath)
+{
+    if (stored.isEmpty())
+        return {};
+
+    if (isAbsolutePathText (stored))
+        return stored;
+
+    juce::Array<juce::File> candidates;
+    if (songFilePath.isNotEmpty() && juce::File::isAbsolutePath (songFilePath))
+        candidates.add (juce::File (songFilePath).getSiblingFile (stored.fromLastOccurrenceOf ("/", false, false)));
+
+    // A stored name must stay inside the folder it is relative to.
+    if (! stored.contains (".."))
+        if (auto* app = TheApp::getApp(); app != nullptr && app->m_settings != nullptr)
+            for (const auto& folder : { app->m_settings->getAudioDir(), app->m_settings->getOtherDir() })
+                if (folder.isNotEmpty() && juce::File::isAbsolutePath (folder))
+                    candidates.add (juce::File (folder).getChildFile (stored));
+
+    for (const auto& candidate : candidates)
+        if (candidate.existsAsFile())
+            return candidate.getFullPathName();
+
+    return {};
+}
+
+juce::String SongDocument::getAudioFilePath() const
+{
+    return resolveAudioPath (audioFilename.get().toString(), getFile().getFullPathName());
+}
+
+void SongDocument::setAudioFilename (const juce::String& path)
+{
+    auto name = path;
+
+    if (isAbsolutePathText (path))
+        if (auto* app = TheApp::getApp(); app != nullptr && app->m_settings != nullptr)
+            for (const auto& folder : { app->m_settings->getAudioDir(), app->m_settings->getOtherDir() })
+                if (folder.isNotEmpty())
+                    if (const auto relative = juce::File (path).getRelativePathFrom (juce::File (folder));
+                        ! relative.startsWithChar ('/') && ! relative.startsWithChar ('~') && ! relative.startsWithChar ('.'))
+                        name = relative;
+
+    if (! name.equalsIgnoreCase (audioFilename.get().toString()))
+        setChangedFlag (true);
+
+    m_songTree.setProperty (IDs::audioFilename, name, &m_undoManager);
+}
+
+void SongDocument::loadAudio()
+{
+    m_audioLoadStatus = 6;
+    const auto path = getAudioFilePath();
+    logLine ("Loading Audio: " + path);
+
+    if (path.isEmpty())
+    {
+        showAudioLoadFailure();
+        return;
+    }
+
+    if ((bool) m_songTree.getProperty (IDs::externalStem, false))
+    {
+        const juce::File named (path);
+        const auto folder = named.isDirectory() ? named : named.getParentDirectory();
+        m_audioLoadTask = m_audioModel.LoadStems (folder.getFullPathName(), findAudioFilesInFolder (folder));
+    }
+    else
+    {
+        m_audioLoadTask = m_audioModel.LoadPrimaryAudio (path);
+    }
+}
+
+bool SongDocument::isAnyAnalysisEnabled() const
+{
+    for (const auto* flag : { &computeTuning, &computeBeats, &computeChords, &computeSections, &computeKey })
+        if ((bool) flag->get())
+            return true;
+    return false;
+}
+
+void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus status,
+                                               std::shared_ptr<juce::PositionableAudioSource>, double lengthSeconds)
+{
+    m_audioLoadTask.reset();
+
+    if (! m_isActive || status == AudioFileLoader::Cancelled || m_isClosing)
+        return;
+
+    if (status == AudioFileLoader::ReaderFailed || status == 5)
+    {
+        m_audioLoadStatus = static_cast<int> (status);
+        callAsyncWhileActive ([] (SongDocument& document) { document.showAudioLoadFailure(); });
+        return;
+    }
+
+    auto* app = TheApp::getApp();
+    if (app != nullptr && app->m_transportModel.playState.get() == TransportModel::PlayState::NoSource)
+        app->m_transportModel.SetPlayState (TransportModel::PlayState::Stopped);
+
+    if (m_startPlayingMode == 1 || m_startPlayingMode == 2 || m_stemsLoading)
+    {
+        callAsyncWhileActive ([] (SongDocument& document)
+        {
+            if (document.m_stemsLoading)
+            {
+                if (auto* application = TheApp::getApp())
+                    application->m_stemsModel.LoadGeneratedStems (true, false, true);
+            }
+            else if (document.m_startPlayingMode != 0)
+            {
+                if (auto* application = TheApp::getApp();
+                    application != nullptr && (document.m_startPlayingMode == 2 || document.m_isNewSong))
+                    application->m_transportModel.SetPlayState (TransportModel::PlayState::Playing);
+                document.m_startPlayingMode = 0;
+            }
+
+            if (document.m_resetAfterLoad && ! document.m_stemsLoading)
+                document.resetAfterLoad();
+        });
+    }
+    else if (m_resetAfterLoad)
+    {
+        callAsyncWhileActive ([] (SongDocument& document) { document.resetAfterLoad(); });
+    }
+
+    // Too short to hold beats, chords, sections or a key.
+    if (lengthSeconds < 1.0)
+        for (auto* flag : { &computeKey, &computeSections, &computeChords, &computeBeats })
+            flag->setValue (false, nullptr);
+
+    if (isAnyAnalysisEnabled() && m_algoController == nullptr)
+        beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false));
+
+    // One attempt per song at fetching its lyrics, and only with all three names to search by.
+    const auto settings = appSettingsTree();
+    if (! (bool) m_songTree.getProperty (IDs::AttDwnLyrics, false) && m_lyric.getNumChildren() <= 1
+        && (bool) settings.getProperty (IDs::DownloadLyrics, false))
+    {
+        const auto title = getSongName();
+        const auto album = albumNameMeta.get().toString();
+        const auto artist = artistNameMeta.get().toString();
+
+        if (title.isNotEmpty() && album.isNotEmpty() && artist.isNotEmpty() && (float) lengthSeconds > 0.0f
+            && m_fetchLyrics != nullptr)
+            m_fetchLyrics (title, album, artist);
+
+        m_songTree.setProperty (IDs::AttDwnLyrics, true, nullptr);
+    }
+}
+
+void SongDocument::resetAfterLoad()
+{
+    m_resetAfterLoad = false;
+    setChangedFlag (m_changedWhileLoading);
+    m_changedWhileLoading = false;
+    m_undoManager.clearUndoHistory();
+}
+
+void SongDocument::onPrimaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds,
+                                                bool, AudioFileLoader::CallbackStatus)
+{
+    auto* app = TheApp::getApp();
+    if (! m_isActive || source == nullptr || app == nullptr)
+        return;
+
+    const auto length = std::max (lengthSeconds, 0.0);
+    auto& view = app->m_viewAreaModel;
+    if (view.totalRange.get() != juce::Range<double> (0.0, length))
+        view.totalRange.setValue ({ 0.0, length }, nullptr);
+
+    if (app->m_beatsModel.GetAudioLength() != lengthSeconds)
+        app->m_beatsModel.SetAudioLength (lengthSeconds);
+
+    const bool hasView = view.visibleRange.get().getLength() > 0.001;
+    if (hasView && ! m_isNewSong)
+    {
+        m_hadNoViewState = false;
+        setChangedFlag (m_changedWhileLoading);
+    }
+    else
+    {
+        m_hadNoViewState = hasView ? false : ! m_isNewSong;
+        m_isNewSong = true;
+        setChangedFlag (true);
+        view.SetVisibleRange (nullptr, { 0.0, std::min (length, 30.0) });
+    }
+
+    if (m_stemsLoading)
+        return;
+
+    callAsyncWhileActive ([] (SongDocument&)
+    {
+        if (auto* application = TheApp::getApp(); application != nullptr && application->m_player != nullptr)
+            application->m_player->SetAudioSource ((bool) application->m_stemsModel.m_stemsEnabled.get());
+    });
+}
+
+void SongDocument::showAudioLoadFailure()
+{
+    if (m_prompts == nullptr)
+        return;
+
+    const auto stored = audioFilename.get().toString();
+
+    if (m_audioLoadStatus == AudioFileLoader::ReaderFailed)
+    {
+        m_prompts->ask ({ PromptService::Icon::warning, "Unable to load Audio file",
+                          "We were unable to load:\n\n" + stored
+                              + "\n\nThe audio file format may not be supported or the audio file is corrupt.",
+                          { "Ok" } });
+        return;
+    }
+
+    const auto text = "For the song file:\n    " + getFile().getFullPathName() + "\n\n" + "the audio file:\n    " + stored
+                      + "\n\nwas not found in your Audio or Other path specified in the Settings dialog."
+                      + "\n\nWould you like to find the audio file?";
+
+    while (m_prompts->confirm ("Audio file not found", text, "Find File...", "Cancel"))
+        if (locateAudioFile ("Find the missing audio file..."))
+            return;
+}
+
+bool SongDocument::locateAudioFile (const juce::String& title)
+{
+    auto* app = TheApp::getApp();
+    auto* engine = app != nullptr ? app->m_audioEngine.get() : nullptr;
+    const auto wildcard = (engine != nullptr ? engine->getFormatManager().getWildcardForAllFormats() : juce::String ("*.wav"))
+                          + ";*.mogg";
+
+    juce::File chosen;
+    if (m_chooseAudioFile != nullptr)
+    {
+        chosen = m_chooseAudioFile (title, juce::File (m_lastAudioFolder), wildcard);
+    }
+    else
+    {
+        juce::FileChooser chooser (title, juce::File (m_lastAudioFolder), wildcard);
+        if (chooser.browseForFileToOpen())
+            chosen = chooser.getResult();
+    }
+
+    if (chosen == juce::File() || ! chosen.existsAsFile() || engine == nullptr || engine->findFormatForFile (chosen) == nullptr)
+        return false;
+
+    if (app->m_transportModel.playState.get() == TransportModel::PlayState::Playing)
+        app->m_transportModel.SetPlayState (TransportModel::PlayState::Stopped);
+
+    m_lastAudioFolder = chosen.getParentDirectory().getFullPathName();
+    setAudioFilename (chosen.getFullPathName());
+    loadAudio();
+    m_changedWhileLoading = true;
+    setChangedFlag (true);
+    return true;
 }
 
 juce::Result SongDocument::saveDocument (const juce::File& file)
 {
+    static const juce::String writeFailure ("Couldn't write to the file");
+    m_saveCancelled = false;
+
+    if (! m_songTree.isValid())
+        return juce::Result::fail (writeFailure);
+
+    auto* app = TheApp::getApp();
+    const auto settings = appSettingsTree();
+
+    // 1. An old bare song file moves into a bundle of its own, never over another song's bundle.
+    bool migrated = false;
+    if (! file.getParentDirectory().getFileExtension().equalsIgnoreCase (".qvsong"))
+    {
+        auto bundle = file.getSiblingFile (file.getFileNameWithoutExtension() + ".qvsong");
+        auto target = bundle.getChildFile (file.getFileNameWithoutExtension() + ".song");
+
+        for (int n = 2; bundle.existsAsFile() || target.exists(); ++n)
+        {
+            const auto name = file.getFileNameWithoutExtension() + " (" + juce::String (n) + ")";
+            bundle = file.getSiblingFile (name + ".qvsong");
+            target = bundle.getChildFile (name + ".song");
+        }
+
+        if (! bundle.createDirectory())
+            return juce::Result::fail (writeFailure);
+
+        setFile (target);
+        logLine ("Migrated song file to new .qvsong format: " + bundle.getFullPathName());
+        migrated = true;
+    }
+
+    // 2. From here on the target is the document's file.
+    auto target = getFile();
+
+    // 3. Stems.
+    if (app != nullptr && m_isActive)
+    {
+        auto& stems = app->m_stemsModel;
+        if (stems.m_generatedStems && ! stems.m_stemsSaved)
+            stems.saveCurrentStems();
+        else if ((bool) settings.getProperty (IDs::SaveStemsToSongFolder, false))
+            stems.moveCachedStemsIntoBundle (target);
+    }
+
+    // 4. A copy of the song's audio, only of a file that is audio.
+    if ((bool) settings.getProperty (IDs::CopyAudioToSongFolder, false))
+    {
+        const juce::File audio (getAudioFilePath());
+        const auto copy = target.getSiblingFile (audio.getFileName());
+        const bool isAudio = app != nullptr && app->m_audioEngine != nullptr
+                             && app->m_audioEngine->findFormatForFile (audio) != nullptr;
+
+        if (isAudio && audio.existsAsFile() && ! copy.exists())
+            audio.copyFileTo (copy);
+    }
+
+    // 6. A new song outside the songs folder asks where it goes.
+    if (m_isNewSong)
+    {
+        const auto folder = target.getParentDirectory();
+        const bool folderExisted = folder.isDirectory();
+        folder.createDirectory();
+
+        const bool insideSongDir = app != nullptr && app->m_settings != nullptr
+                                   && target.isAChildOf (juce::File (app->m_settings->getSongDir()));
+
+        if (! insideSongDir && ! m_hadNoViewState)
+        {
+            auto chosen = m_chooseNewSongFile != nullptr ? m_chooseNewSongFile (target) : juce::File();
+            if (chosen != juce::File() && ! chosen.hasFileExtension ("song"))
+                chosen = chosen.withFileExtension (".song");
+
+            if (chosen != juce::File() && chosen.exists()
+                && (m_prompts == nullptr || ! MarkerLabelSet::ConfirmOverwrite (chosen.getFullPathName(), *m_prompts)))
+                chosen = juce::File();
+
+            if (chosen == juce::File())
+            {
+                if (! folderExisted)
+                    folder.deleteRecursively();
+                m_saveCancelled = true;
+                return juce::Result::fail ("The song was not saved.");
+            }
+
+            target = chosen;
+        }
+
+        setFile (target);
+        m_isNewSong = false;
+    }
+
+    // 7. The version.
     m_songTree.setProperty (IDs::version, currentVersion, nullptr);
     m_songTree.setProperty (IDs::songFormatVersion, "1.0", nullptr);
 
+    // 11. Written beside the target and moved over it only when complete: a failed write leaves the old song.
     const auto xml = m_songTree.createXml();
     if (xml == nullptr)
-        return juce::Result::fail ("The song has no content to save.");
+        return juce::Result::fail (writeFailure);
 
-    // Written beside the file and moved over it only when complete: a failed write leaves the old song.
-    file.getParentDirectory().createDirectory();
-    juce::TemporaryFile temporary (file);
+    {
+        juce::TemporaryFile temporary (target);
+        bool written = false;
+        {
+            juce::FileOutputStream out (temporary.getFile(), 32768);
+            if (out.openedOk())
+            {
+                xml->writeTo (out, lineFormat());
+                out.flush();
+                written = out.getStatus().wasOk();
+            }
+        }
 
-    if (! xml->writeTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("The song could not be written to " + file.getFullPathName());
+        if (! written || ! temporary.overwriteTargetFileWithTemporary())
+            return juce::Result::fail (writeFailure);
+    }
+
+    // 12.-13.
+    setLastDocumentOpened (target);
+
+    if (migrated && file.existsAsFile() && file != target)
+    {
+        file.moveToTrash();
+        if (app != nullptr && app->m_settings != nullptr)
+        {
+            app->m_settings->m_recentFiles.removeFile (file);
+            app->m_settings->saveRecentFiles();
+        }
+    }
 
     return juce::Result::ok();
 }
@@ -394,7 +807,10 @@ juce::File SongDocument::getLastDocumentOpened()
 void SongDocument::setLastDocumentOpened (const juce::File& file)
 {
     if (auto* app = TheApp::getApp(); app != nullptr && app->m_settings != nullptr)
+    {
         app->m_settings->m_recentFiles.addFile (file);
+        app->m_settings->saveRecentFiles();
+    }
 }
 
 //==============================================================================

@@ -126,6 +126,49 @@ public:
     juce::Result loadDocument (const juce::File& file) override;
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
+
+    /** Where the song's audio is: a stored absolute path as it stands; a relative one as the file of its
+        name beside the song, else below "AudioDir", else below "OtherDir"; empty when none exists. */
+    static juce::String resolveAudioPath (const juce::String& stored, const juce::String& songFilePath);
+
+    /** "audioFilename" resolved against the document's file. */
+    juce::String getAudioFilePath() const;
+
+    /** Stores the audio file relative to "AudioDir" or "OtherDir" when it lies inside one of them. */
+    void setAudioFilename (const juce::String& path);
+
+    /** Starts loading the song's audio (or its external stems); an unresolved name is reported at once. */
+    void loadAudio();
+
+    /** Tells the user why the audio did not load; for a missing file offers to find it until found or
+        cancelled. */
+    void showAudioLoadFailure();
+
+    /** Lets the user choose the missing audio file; false when nothing usable was chosen. */
+    bool locateAudioFile (const juce::String& title);
+
+    /** Any of the five analysis flags is set. */
+    bool isAnyAnalysisEnabled() const;
+
+    void onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus status,
+                                     std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds) override;
+
+    void onPrimaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds,
+                                      bool isStems, AudioFileLoader::CallbackStatus status) override;
+
+    /** The flags and undo history of a freshly loaded song: it reads as it did before the load. */
+    void resetAfterLoad();
+
+    /** Fetches the song's lyrics once it has loaded (title, album, artist); set by the lyrics service. */
+    std::function<void (const juce::String&, const juce::String&, const juce::String&)> m_fetchLyrics;
+
+    /** Where the missing-audio search asks for a file (title, start folder, wildcard); empty: dismissed. */
+    std::function<juce::File (const juce::String&, const juce::File&, const juce::String&)> m_chooseAudioFile;
+
+    std::shared_ptr<ProgressMonitorTask> m_audioLoadTask;
+
+    /** Asks for the file of a new song that lies outside the songs folder; empty: cancelled. */
+    std::function<juce::File (const juce::File& start)> m_chooseNewSongFile;
     void setLastDocumentOpened (const juce::File& file) override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -150,6 +193,7 @@ private:
     void setRootText (juce::ValueTreePropertyWithDefault& property, const juce::String& text, bool notify);
     void noteChange();
     juce::FileBasedDocument::SaveResult saveForClosing();
+    bool m_saveCancelled = false; // the last save ended because the user cancelled its file question
 
     PromptService* m_prompts = nullptr;
     bool m_applyingAnalysisResult = false;

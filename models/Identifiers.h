@@ -310,6 +310,12 @@ QUAVERO_ID (AutoTidyChords)
 QUAVERO_ID (AutoPitchNewSongs)
 QUAVERO_ID (ChordModel)
 
+//==============================================================================
+// Song file load and save.
+QUAVERO_ID (TempoAdvance)
+QUAVERO_ID (CopyAudioToSongFolder)
+QUAVERO_ID (DownloadLyrics)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs

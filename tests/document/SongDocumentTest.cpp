@@ -224,7 +224,9 @@ TEST_F (Document, TheClosingQuestionCancelsSavesOrReportsAFailedSave)
     prompts.answerWith ("Save");
     EXPECT_EQ (document->askToSaveChanges(), 0);
     EXPECT_FALSE (document->hasChangedSinceSaved());
-    EXPECT_TRUE (juce::parseXML (folder.getChildFile ("song.song"))->hasTagName ("SongData"));
+    const auto saved = juce::parseXML (folder.getChildFile ("song.qvsong/song.song")); // a bare song moves into a bundle
+    ASSERT_NE (saved, nullptr);
+    EXPECT_TRUE (saved->hasTagName ("SongData"));
 }
 
 TEST_F (Document, ClosingDuringTheAutomaticRunAsksOnlyWhenTheUserChangedSomething)

@@ -1,0 +1,293 @@
+#include "audio/AudioAppFixture.h"
+#include "document/SongDocument.h"
+#include "models/Identifiers.h"
+#include "support/ScriptedPromptService.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A song document of a fresh application, with a folder of its own for song and audio files. */
+class SongFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::freshOutputFolder ("SongFile_" + juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        settings().setProperty (IDs::AudioDir, folder.getChildFile ("audio").getFullPathName(), nullptr);
+        settings().setProperty (IDs::OtherDir, folder.getChildFile ("other").getFullPathName(), nullptr);
+        settings().setProperty (IDs::SongDir, folder.getChildFile ("songs").getFullPathName(), nullptr);
+        document = std::make_shared<SongDocument> (app.app->m_audioModel, juce::File(), 0);
+        document->SetPromptService (&prompts);
+        document->bindSongTree();
+        document->setChangedFlag (false);
+    }
+
+    void TearDown() override { EXPECT_TRUE (prompts.allAnswersUsed()); }
+
+    juce::ValueTree settings() { return app.app->m_settings->m_appSettings; }
+
+    juce::File write (const juce::String& path, const juce::String& text)
+    {
+        const auto file = folder.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    juce::File writeSine (const juce::String& path, double seconds)
+    {
+        const auto file = folder.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        return testsupport::writeSineWav (file, 440.0, seconds);
+    }
+
+    audiotest::AudioApp app { "SongFile" };
+    ScriptedPromptService prompts;
+    juce::File folder;
+    std::shared_ptr<SongDocument> document;
+};
+} // namespace
+
+TEST_F (SongFile, DamagedOrForeignFilesAreRefusedAndLeaveTheSongAsItWas)
+{
+    const auto uuid = document->uuid.get().toString();
+    const std::pair<const char*, const char*> cases[] {
+        { "<songdata uuid=\"x\"/>", "The document contains errors and couldn't be parsed!" },
+        { "<Playlist/>", "Not a valid song file" },
+        { "not xml at all", "Not a valid song file" },
+        { "", "Not a valid song file" },
+        { "<SongData><Tonal", "Not a valid song file" },
+    };
+
+    for (const auto& [text, message] : cases)
+    {
+        const auto result = document->loadDocument (write ("bad.song", text));
+        EXPECT_EQ (result.getErrorMessage(), juce::String (message)) << text;
+        EXPECT_EQ (document->m_songTree.getProperty (IDs::uuid).toString(), uuid) << text;
+    }
+}
+
+TEST_F (SongFile, OldTempoTrainerIsDroppedAndTheLoadedSongReadsUnchanged)
+{
+    const auto song = write ("old.song", "<SongData uuid=\"abc123\"><TempoAdvance Start=\"1\"/>"
+                                         "<Transport LooperNumRepeats=\"7\"/></SongData>");
+    ASSERT_TRUE (document->loadDocument (song).wasOk());
+    EXPECT_FALSE (document->m_songTree.getChildWithName (IDs::TempoAdvance).isValid());
+    EXPECT_EQ ((int) document->m_transport.getProperty (IDs::LooperNumRepeats), 0);
+    EXPECT_EQ (document->uuid.get().toString(), "abc123");
+    EXPECT_FALSE (document->hasChangedSinceSaved());
+
+    ASSERT_TRUE (document->loadDocument (write ("empty.song", "<SongData><TempoAdvance/></SongData>")).wasOk());
+    EXPECT_TRUE (document->m_songTree.getChildWithName (IDs::TempoAdvance).isValid());
+}
+
+TEST_F (SongFile, ABareSongMovesIntoABundleAndTheOldFileGoesToTheTrash)
+{
+    const auto bare = write ("a/b/Demo.song", "<SongData/>");
+    app.app->m_settings->m_recentFiles.addFile (bare);
+    ASSERT_TRUE (document->loadDocument (bare).wasOk());
+    document->setFile (bare);
+
+    ASSERT_TRUE (document->saveDocument (bare).wasOk());
+
+    const auto saved = folder.getChildFile ("a/b/Demo.qvsong/Demo.song");
+    EXPECT_EQ (document->getFile(), saved);
+    EXPECT_FALSE (bare.exists());
+    EXPECT_TRUE (app.home.getChildFile (".local/share/Trash/files/Demo.song").existsAsFile());
+    EXPECT_EQ (app.app->m_settings->m_recentFiles.getNumFiles(), 1);
+    EXPECT_EQ (document->getLastDocumentOpened(), saved);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (saved.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    const auto xml = juce::parseXML (saved);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("version"), "5.0.03");
+    EXPECT_EQ (xml->getStringAttribute ("songFormatVersion"), "1.0");
+
+    // Saved again, the song stays where it is and nothing more goes to the trash.
+    ASSERT_TRUE (document->saveDocument (saved).wasOk());
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("a/b/Demo.qvsong/Demo.qvsong").exists());
+}
+
+TEST_F (SongFile, MigrationNeverOverwritesAnotherSongsBundle)
+{
+    const auto other = write ("Demo.qvsong/Demo.song", "<SongData uuid=\"other1\"/>");
+    const auto bare = write ("Demo.song", "<SongData/>");
+    ASSERT_TRUE (document->loadDocument (bare).wasOk());
+
+    ASSERT_TRUE (document->saveDocument (bare).wasOk());
+    EXPECT_EQ (document->getFile(), folder.getChildFile ("Demo (2).qvsong/Demo (2).song"));
+    EXPECT_TRUE (other.loadFileAsString().contains ("other1"));
+}
+
+TEST_F (SongFile, AFailedWriteIsReportedAndKeepsTheOldFiles)
+{
+    // The bundle folder is a plain file: no temporary file can be made beside the target.
+    write ("Lost.qvsong", "not a folder");
+    EXPECT_EQ (document->saveDocument (folder.getChildFile ("Lost.qvsong/Lost.song")).getErrorMessage(),
+               "Couldn't write to the file");
+
+    // The target is a folder with content: the finished temporary file cannot replace it.
+    write ("Busy.qvsong/Busy.song/keep.txt", "keep");
+    EXPECT_EQ (document->saveDocument (folder.getChildFile ("Busy.qvsong/Busy.song")).getErrorMessage(),
+               "Couldn't write to the file");
+    EXPECT_TRUE (folder.getChildFile ("Busy.qvsong/Busy.song/keep.txt").existsAsFile());
+}
+
+TEST_F (SongFile, CancellingTheSaveOfANewSongKeepsItChangedAndOpen)
+{
+    document->m_isNewSong = true;
+    document->setFile (folder.getChildFile ("elsewhere/New.qvsong/New.song"));
+    document->setChangedFlag (true);
+    int asked = 0;
+    document->m_chooseNewSongFile = [&] (const juce::File&) { ++asked; return juce::File(); };
+    prompts.answerWith ("Save");
+
+    EXPECT_EQ (document->askToSaveChanges(), 1);
+    EXPECT_EQ (asked, 1);
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    EXPECT_FALSE (folder.getChildFile ("elsewhere/New.qvsong").exists());
+}
+
+TEST_F (SongFile, ANewSongInsideTheSongsFolderIsWrittenWithoutAQuestion)
+{
+    document->m_isNewSong = true;
+    const auto target = folder.getChildFile ("songs/Rock/Song.qvsong/Song.song");
+    document->m_chooseNewSongFile = [] (const juce::File&) -> juce::File { ADD_FAILURE(); return {}; };
+
+    ASSERT_EQ (document->saveAs (target, false, false, false, false), juce::FileBasedDocument::savedOk);
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_FALSE (document->m_isNewSong);
+}
+
+TEST_F (SongFile, AudioNamesResolveBesideTheSongFirstThenInTheAudioFolders)
+{
+    const auto song = folder.getChildFile ("songs/X.qvsong/X.song");
+    const auto beside = write ("songs/X.qvsong/take1.wav", "x");
+    const auto inAudio = write ("audio/Live/take1.wav", "x");
+    const auto inOther = write ("other/Live/only.wav", "x");
+
+    EXPECT_EQ (SongDocument::resolveAudioPath ("Live/take1.wav", song.getFullPathName()), beside.getFullPathName());
+    beside.deleteFile();
+    EXPECT_EQ (SongDocument::resolveAudioPath ("Live/take1.wav", song.getFullPathName()), inAudio.getFullPathName());
+    EXPECT_EQ (SongDocument::resolveAudioPath ("Live/only.wav", song.getFullPathName()), inOther.getFullPathName());
+    EXPECT_EQ (SongDocument::resolveAudioPath ("Live/none.wav", song.getFullPathName()), "");
+    EXPECT_EQ (SongDocument::resolveAudioPath ("../audio/Live/take1.wav", ""), "");
+    EXPECT_EQ (SongDocument::resolveAudioPath ("/no/such.wav", ""), "/no/such.wav");
+
+    document->setAudioFilename (folder.getChildFile ("audio/Rock/song.wav").getFullPathName());
+    EXPECT_EQ (document->audioFilename.get().toString(), "Rock/song.wav");
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    document->setAudioFilename ("/music/outside.wav");
+    EXPECT_EQ (document->audioFilename.get().toString(), "/music/outside.wav");
+}
+
+TEST_F (SongFile, ParserSurvivesEverySavedCrashInput)
+{
+    // Inputs the song-file fuzzer keeps: each must load cleanly or be refused, never crash.
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (QUAVERO_TEST_DATA_DIR).getChildFile ("songfiles"), false))
+    {
+        const auto result = document->loadDocument (entry.getFile());
+        if (result.failed())
+        {
+            EXPECT_TRUE (result.getErrorMessage() == "Not a valid song file"
+                         || result.getErrorMessage() == "The document contains errors and couldn't be parsed!")
+                << entry.getFile().getFileName();
+        }
+    }
+}
+
+TEST_F (SongFile, AnUnresolvedAudioNameAsksAtOnceAndFindingTheFileLoadsIt)
+{
+    document->setFile (folder.getChildFile ("songs/X.qvsong/X.song"));
+    document->m_songTree.setProperty (IDs::audioFilename, "Live/gone.wav", nullptr);
+    const auto notAudio = write ("audio/notes.txt", "x");
+    const auto audio = writeSine ("audio/Live/found.wav", 2.0);
+    std::vector<juce::File> choices { notAudio, audio };
+    document->m_chooseAudioFile = [&] (const juce::String& title, const juce::File&, const juce::String& wildcard)
+    {
+        EXPECT_EQ (title, "Find the missing audio file...");
+        EXPECT_TRUE (wildcard.endsWith (";*.mogg"));
+        auto next = choices.front();
+        choices.erase (choices.begin());
+        return next;
+    };
+
+    prompts.answerWith ("Find File..."); // a text file is not taken: the question comes back
+    prompts.answerWith ("Find File...");
+    document->loadAudio();
+
+    ASSERT_EQ (prompts.questions().size(), 2u);
+    EXPECT_EQ (prompts.questions()[0].title, "Audio file not found");
+    EXPECT_TRUE (prompts.questions()[0].message.contains ("Live/gone.wav"));
+    EXPECT_EQ (document->audioFilename.get().toString(), "Live/found.wav");
+    EXPECT_NE (document->m_audioLoadTask, nullptr);
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    EXPECT_EQ (SongDocument::m_lastAudioFolder, audio.getParentDirectory().getFullPathName());
+}
+
+TEST_F (SongFile, AMissingAbsoluteFileReachesTheLoaderAndThenAsks)
+{
+    document->Activate();
+    document->m_songTree.setProperty (IDs::audioFilename, folder.getChildFile ("nowhere.wav").getFullPathName(), nullptr);
+    prompts.answerWith ("Cancel");
+    document->loadAudio();
+    EXPECT_TRUE (prompts.questions().empty());
+
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return ! prompts.questions().empty(); }));
+    EXPECT_EQ (prompts.questions().back().title, "Audio file not found");
+    EXPECT_EQ (document->m_audioLoadStatus, 5);
+    document->Deactivate();
+}
+
+TEST_F (SongFile, HalfASecondOfAudioClearsTheAnalysisFlagsAndStartsNoRun)
+{
+    document->Activate();
+    const auto audio = writeSine ("audio/short.wav", 0.5);
+    document->setAudioFilename (audio.getFullPathName());
+    document->computeTuning.setValue (false, nullptr);
+    document->loadAudio();
+
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
+    testsupport::pumpMessagesFor (50);
+    for (const auto* flag : { &document->computeKey, &document->computeSections, &document->computeChords, &document->computeBeats })
+        EXPECT_FALSE ((bool) flag->get());
+    EXPECT_EQ (document->m_algoController, nullptr);
+    document->Deactivate();
+}
+
+TEST_F (SongFile, ALoadedSongKeepsItsViewOrGetsTheFirstThirtySecondsAndTriesLyricsOnce)
+{
+    auto& view = app.app->m_viewAreaModel;
+    document->Activate();
+    settings().setProperty (IDs::DownloadLyrics, true, nullptr);
+    document->setSongName ("Song", false);
+    document->setArtistName ("Band", false);
+    int fetches = 0;
+    document->m_fetchLyrics = [&] (const juce::String&, const juce::String&, const juce::String&) { ++fetches; };
+    const auto audio = writeSine ("audio/two.wav", 2.0);
+    document->setAudioFilename (audio.getFullPathName());
+
+    view.visibleRange = juce::Range<double> (10.0, 40.0);
+    document->setChangedFlag (false);
+    document->loadAudio();
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
+    EXPECT_EQ (view.visibleRange.get(), juce::Range<double> (10.0, 40.0));
+    EXPECT_FALSE (document->m_isNewSong);
+    EXPECT_EQ (fetches, 0); // no album to search by
+    EXPECT_TRUE ((bool) document->m_songTree.getProperty (IDs::AttDwnLyrics));
+
+    view.visibleRange = juce::Range<double> (0.0, 0.0);
+    document->setChangedFlag (false);
+    document->loadAudio();
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
+    EXPECT_NEAR (view.visibleRange.get().getEnd(), 2.0, 0.01);
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    EXPECT_TRUE (document->m_isNewSong);
+    document->Deactivate();
+}
