@@ -11,7 +11,9 @@ namespace
 // The clamp keeps 2^n a normal number; such terms add under 1e-300 of the sum.
 constexpr double lowestExponent = -700.0;
 
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+// Sanitizer builds keep one version: a clone's resolver runs before the sanitizer's runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__) \
+    && ! defined(__SANITIZE_ADDRESS__)
 #define QUAVERO_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define QUAVERO_CLONES
