@@ -19,10 +19,12 @@ start_services() {
     # A window manager, as on a desktop: JUCE expects the EWMH atoms it creates.
     openbox >/dev/null 2>&1 &
     services_pids+=($!)
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
       sleep 0.1
     done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window \
+      || { echo "The window manager did not start"; return 1; }
   fi
 
   # Our own named server, so that parallel runs on one machine never share or stop each other's.
