@@ -146,9 +146,12 @@ TEST (ColorEditor, PopupWritesLiveAndClosesOnSwatchChoice)
     window.setSize (400, 300);
     window.addToDesktop (0);
     window.setVisible (true);
-    window.toFront (true);
-    testsupport::pumpMessagesFor (100);
-    ASSERT_TRUE (juce::Process::isForegroundProcess()); // else the call-out box closes itself
+    // Other tests' windows share the display: ask for the focus until it comes.
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] {
+        if (! juce::Process::isForegroundProcess())
+            window.toFront (true);
+        return juce::Process::isForegroundProcess();
+    }, 5000)); // else the call-out box closes itself
 
     auto scheme = makeScheme (9);
     auto editor = std::make_unique<ColorEditorComponent> (value, juce::Colours::white, false,
