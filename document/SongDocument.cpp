@@ -6,6 +6,7 @@
 #include "models/MarkerLabelSet.h"
 #include "audio/AudioEngine.h"
 #include "audio/SongAudioPlayer.h"
+#include "analysis/sections/SectionLsdDetectTask.h"
 #include "document/SongFileReader.h"
 #include "stems/AudioFilesInFolder.h"
 
@@ -539,7 +540,7 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
             flag->setValue (false, nullptr);
 
     if (isAnyAnalysisEnabled() && m_algoController == nullptr)
-        beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false));
+        beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false, analysisHooks()));
 
     // One attempt per song at fetching its lyrics, and only with all three names to search by.
     const auto settings = appSettingsTree();
@@ -909,4 +910,35 @@ void SongDocument::songInfoChanged (SongInfoDataModel& model)
         setAlbumName (tags.album, false);
     if (tags.artist.isNotEmpty() && artistNameMeta.get().toString().isEmpty())
         setArtistName (tags.artist, false);
+}
+
+AlgoController::Hooks SongDocument::analysisHooks()
+{
+    AlgoController::Hooks hooks;
+
+    // Sections come from the section analysis; a finished one becomes the sections model's hierarchy.
+    hooks.startSections = [] (const AlgoController::SectionsRequest& request, AlgoController::SectionsCallback done)
+    {
+        auto* app = TheApp::getApp();
+        const auto beatsPerBar = app != nullptr ? app->m_timeSignatureModel.GetBeatsPerBarAt (0.0) : 4;
+        std::string jobName;
+        SectionLsdDetectTask::Start (request.audio, request.beatTimes, beatsPerBar, 0, 0.0f, SectionLsdParams(), {},
+                                     request.averageBpm, 0.0, 0.0f, jobName,
+                                     [done, undo = request.undoManager] (juce::ValueTree& hierarchy,
+                                                                         SectionLsdDetectTask::CallbackStatus status)
+                                     {
+                                         auto* sectionsApp = TheApp::getApp();
+                                         if (status != SectionLsdDetectTask::CallbackStatus::Finished || sectionsApp == nullptr)
+                                         {
+                                             done ({}, status == SectionLsdDetectTask::CallbackStatus::Cancelled ? 2 : 3);
+                                             return;
+                                         }
+
+                                         auto& sections = sectionsApp->m_sectionsModel;
+                                         sections.SetHierarchy (hierarchy, undo);
+                                         done (sections.m_sectionsTree, 1);
+                                     });
+    };
+
+    return hooks;
 }

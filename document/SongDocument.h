@@ -72,6 +72,8 @@ public:
 
     /** Marks the automatic analysis run after a load as started (the document is unchanged by the user then). */
     void beginAutomaticAnalysis (std::unique_ptr<AlgoController> controller);
+    /** What the analysis controller cannot reach by itself: the section analysis. */
+    static AlgoController::Hooks analysisHooks();
 
     //==============================================================================
     /** "songName", or the song file's name without extension when that is empty. */

@@ -259,3 +259,37 @@ TEST_F (Document, MetadataOnlyWhereEmptyKeepsAFileNamedSongButUpdatesTheRecord)
     document->updateSongMetadata ("Typed", "", "", false);
     EXPECT_EQ (document->songName.get().toString(), "Typed");
 }
+
+TEST_F (Document, TheAnalysisRunsSectionsIntoTheSectionsModel)
+{
+    // A minute of two alternating chords, four seconds each, with a beat every half second.
+    const auto seconds = 48.0;
+    auto audio = std::make_shared<std::vector<double>> ((size_t) (seconds * 11025));
+    for (size_t i = 0; i < audio->size(); ++i)
+    {
+        const auto t = (double) i / 11025.0;
+        const auto accent = 0.5 + 0.5 * std::exp (-std::fmod (t, 0.5) * 8.0);
+        double v = 0;
+        for (auto hz : (int) (t / 4.0) % 2 == 0 ? std::vector<double> { 110, 138.6, 164.8 }
+                                               : std::vector<double> { 587.3, 740, 880, 1174.7 })
+            v += std::sin (2 * juce::MathConstants<double>::pi * hz * t);
+        (*audio)[i] = 0.1 * v * accent;
+    }
+    auto beats = std::make_shared<std::vector<double>>();
+    for (auto t = 0.5; t < seconds - 0.25; t += 0.5)
+        beats->push_back (t);
+
+    const auto hooks = SongDocument::analysisHooks();
+    ASSERT_TRUE (hooks.startSections != nullptr);
+
+    int status = 0;
+    juce::ValueTree delivered;
+    hooks.startSections ({ audio, beats, 120.0f, 440.0, 0.0f, nullptr },
+                         [&] (juce::ValueTree sectionsInfo, int s) { delivered = sectionsInfo; status = s; });
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return status != 0; }, 60000));
+
+    EXPECT_EQ (status, 1);
+    auto& sections = app.app->m_sectionsModel;
+    EXPECT_EQ (delivered, sections.m_sectionsTree);
+    EXPECT_GT (sections.m_hierarchy.getNumChildren(), 0);
+}
