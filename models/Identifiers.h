@@ -303,6 +303,8 @@ QUAVERO_ID (MainWindowPosition)
 QUAVERO_ID (PLRandomize)
 QUAVERO_ID (PLAutoAdvance)
 QUAVERO_ID (ActivePlaylist)
+QUAVERO_ID (KaraokeShown)
+QUAVERO_ID (OnAudioSongLoadedStartPlaying)
 
 //==============================================================================
 // Settings read by the analysis controller.
