@@ -307,6 +307,15 @@ QUAVERO_ID (KaraokeShown)
 QUAVERO_ID (OnAudioSongLoadedStartPlaying)
 
 //==============================================================================
+// Lyric tags.
+QUAVERO_ID (Title)
+QUAVERO_ID (Artist)
+QUAVERO_ID (Album)
+QUAVERO_ID (LyricAuthor)
+QUAVERO_ID (Length)
+QUAVERO_ID (Offset)
+
+//==============================================================================
 // Settings read by the analysis controller.
 QUAVERO_ID (AutoTidyChords)
 QUAVERO_ID (AutoPitchNewSongs)
