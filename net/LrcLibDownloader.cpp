@@ -128,3 +128,152 @@ juce::int64 LrcLibDownloader::secondsUntilAllowed (juce::int64 nowMs)
     const auto next = nextAllowedRequestTime.load();
     return next > nowMs ? (next - nowMs + 999) / 1000 : 0;
 }
+
+LrcLibDownloader::LyricType LrcLibDownloader::requestLyrics()
+{
+    m_lyrics.clear();
+    const auto now = juce::Time::currentTimeMillis();
+
+    if (const auto wait = secondsUntilAllowed (now); wait > 0)
+    {
+        m_statusCode = 429;
+        m_message = rateLimitMessage (wait);
+        return Failed;
+    }
+
+    const juce::URL base (m_baseUrl);
+    const bool allowed = m_baseUrl.startsWithIgnoreCase ("https://")
+                      || (m_baseUrl.startsWithIgnoreCase ("http://") && base.getDomain() == "127.0.0.1");
+    if (! allowed)
+    {
+        m_message = "Unable to connect to the lyric service. Please check your connection and try again.";
+        return Failed;
+    }
+
+    m_statusCode = 0;
+    juce::StringPairArray headers (true); // header names compare without regard to case
+    const juce::URL url (m_baseUrl.trimCharactersAtEnd ("/")
+                         + buildRequestPath (m_trackName, m_albumName, m_artistName, m_duration));
+    auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                             .withExtraHeaders (makeRequestHeaders (m_makerWebAddress))
+                                             .withConnectionTimeoutMs (m_connectTimeoutMs)
+                                             .withNumRedirectsToFollow (0)
+                                             .withStatusCode (&m_statusCode)
+                                             .withResponseHeaders (&headers));
+
+    if (m_statusCode == 404)
+        return NotFound;
+
+    if (m_statusCode == 429)
+    {
+        const auto wait = retryAfterSeconds (headers["Retry-After"]);
+        holdRequestsUntil (now, wait);
+        m_message = rateLimitMessage (wait);
+        return Failed;
+    }
+
+    // A reply whose status arrived but whose transfer broke while opening is a failed download.
+    if (stream == nullptr && m_statusCode == 200)
+    {
+        m_message = "Failed attempting to download lyric.";
+        return Failed;
+    }
+
+    if (stream == nullptr)
+    {
+        m_message = "Unable to connect to the lyric service. Please check your connection and try again.";
+        return Failed;
+    }
+
+    if (m_statusCode != 200)
+    {
+        m_message = messageForStatus (m_statusCode);
+        return Failed;
+    }
+
+    const auto total = stream->getTotalLength();
+    const juce::String tooLarge ("The lyric service returned an unexpectedly large response.");
+    if (total > maxBodyBytes)
+    {
+        m_message = tooLarge;
+        return Failed;
+    }
+
+    juce::MemoryBlock body;
+    juce::HeapBlock<char> chunk (32768);
+    while (! stream->isExhausted())
+    {
+        auto want = (juce::int64) 32768;
+        if (total >= 0)
+            want = std::min (want, total - (juce::int64) body.getSize());
+        want = std::min (want, (juce::int64) maxBodyBytes + 1 - (juce::int64) body.getSize());
+        if (want <= 0)
+            break;
+
+        const auto got = stream->read (chunk.get(), (int) want);
+        if (got <= 0)
+            break;
+
+        body.append (chunk.get(), (size_t) got);
+        if (body.getSize() > (size_t) maxBodyBytes)
+        {
+            m_message = tooLarge;
+            return Failed;
+        }
+    }
+
+    if (total >= 0 && (juce::int64) body.getSize() < total)
+    {
+        m_message = "Failed attempting to download lyric.";
+        return Failed;
+    }
+    if (body.isEmpty())
+    {
+        m_message = "The lyric service returned an empty response. Please try again later.";
+        return Failed;
+    }
+
+    auto answer = readAnswer (juce::String::fromUTF8 ((const char*) body.getData(), (int) body.getSize()));
+    m_lyrics = answer.lyrics;
+    return answer.type;
+}
+
+void LrcLibDownloader::run()
+{
+    m_message.clear();
+    auto result = Failed;
+
+    try
+    {
+        result = requestLyrics();
+        if (result == NotFound)
+        {
+            juce::Thread::sleep (m_notFoundRetryWaitMs);
+            result = requestLyrics();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Exception while downloading lyrics: " + juce::String (e.what()));
+        result = Failed;
+        m_message = invalidResponseMessage;
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("Unknown exception while downloading lyrics.");
+        result = Failed;
+        m_message = "An unexpected lyric download error occurred. Please try again later.";
+    }
+
+    const auto lyrics = m_statusCode == 200 && result != Failed ? m_lyrics : juce::String();
+
+    try
+    {
+        if (m_resultCallback != nullptr)
+            m_resultCallback (result, lyrics, m_message);
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("Exception in lyric download callback.");
+    }
+}

@@ -3,9 +3,10 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
-/** Fetches a song's lyrics from the LRCLIB lyrics service. So far: the request it sends and the
-    reading of the service's JSON answer; the HTTP exchange and the rate limit join here. */
+/** Fetches a song's lyrics from the LRCLIB lyrics service: one GET of "/api/get", retried once
+    when the service has nothing, within the service's rate limit. Runs on the caller's thread. */
 class LrcLibDownloader
 {
 public:
@@ -35,6 +36,26 @@ public:
     };
 
     static std::atomic<juce::int64> nextAllowedRequestTime; // ms since the epoch; only ever grows
+
+    /** The service's scheme and host; only https, or plain http to 127.0.0.1. */
+    juce::String m_baseUrl, m_makerWebAddress;
+    juce::String m_trackName, m_artistName, m_albumName;
+    float m_duration = 0.0f;
+    int m_connectTimeoutMs = 10000;
+    int m_notFoundRetryWaitMs = 3000;
+
+    /** Requests the lyrics (once more after a wait when the service has nothing) and calls the result
+        callback with (kind, lyrics, message) on this thread. */
+    void run();
+    std::function<void (LyricType, const juce::String&, const juce::String&)> m_resultCallback;
+
+    /** One request: the result, with the lyrics, the message and the status code left in the members. */
+    LyricType requestLyrics();
+
+    juce::String m_message, m_lyrics;
+    int m_statusCode = 0;
+
+    static constexpr int maxBodyBytes = 2097152;
 
     /** The lyrics in the service's JSON answer: an object with "trackName" and "syncedLyrics" or
         "plainLyrics", or the first such object of an array. Throws std::exception on text that is not
