@@ -1,5 +1,7 @@
 #include "app/AppLog.h"
 
+#include <algorithm>
+
 #include "app/TheApp.h"
 
 juce::File AppLog::getLogFolder()
@@ -27,4 +29,18 @@ std::unique_ptr<juce::FileLogger> AppLog::open (const juce::File& folder, juce::
 {
     // The name is free, so a maximum initial size of 0 never deletes an older run's log.
     return std::make_unique<juce::FileLogger> (makeLogFile (folder, start), makeWelcomeText(), 0);
+}
+
+void AppLog::pruneLogFolder (const juce::File& folder, int filesToKeep)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+    if (files.size() <= filesToKeep)
+        return;
+
+    // A stable sort keeps the listing's order among files of the same time.
+    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                      { return a.getLastModificationTime().toMilliseconds() < b.getLastModificationTime().toMilliseconds(); });
+
+    for (int i = 0; i < files.size() - filesToKeep; ++i)
+        files.getReference (i).deleteFile();
 }

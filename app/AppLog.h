@@ -20,4 +20,8 @@ public:
 
     /** Creates the folder and the file and writes the banner; the logger is not installed yet. */
     static std::unique_ptr<juce::FileLogger> open (const juce::File& folder, juce::Time start);
+
+    /** Deletes the oldest files of the folder (by modification time, the listing's order among equal
+        times) until at most `filesToKeep` remain; a file that cannot be deleted stays. */
+    static void pruneLogFolder (const juce::File& folder, int filesToKeep = 10);
 };

@@ -2,6 +2,7 @@
 
 #include "analysis/OnnxRuntime.h"
 #include "app/AppLog.h"
+#include "app/DroppedFileRules.h"
 #include "app/SystemReport.h"
 #include "app/dbg_stream_for_cout.h"
 #include "analysis/beats/BeatModel.h"
@@ -491,6 +492,15 @@ void TheApp::resumed()
 
 void TheApp::shutdown()
 {
+    juce::Logger::writeToLog ("Shutting down...");
+
+    if (m_settings != nullptr)
+    {
+        // The karaoke window joins with the lyrics views; until then it is never open at exit.
+        m_settings->m_appSettings.setProperty (IDs::KaraokeShown, false, nullptr);
+        m_settings->m_uiState.setProperty (IDs::masterVolume, (double) m_dspModel.masterVolume.get(), nullptr);
+    }
+
     m_shuttingDown = true;
 
     if (m_jobPool->getNumJobs() > 0)
@@ -506,18 +516,142 @@ void TheApp::shutdown()
     m_lookAndFeel.SetTheme (nullptr);
     m_settings.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    juce::Logger::writeToLog ("Shut down.");
+    juce::Logger::setCurrentLogger (nullptr);
+
+    if (m_logger != nullptr)
+    {
+        AppLog::pruneLogFolder (m_logger->getLogFile().getParentDirectory());
+        m_logger.reset();
+    }
 }
 
 void TheApp::systemRequestedQuit()
 {
+    juce::Logger::writeToLog ("System requested quit");
+
     // A changed song is saved or dropped as the user says; "Cancel" or a failed save keeps the program open.
-    if (m_songDocument != nullptr && m_songDocument->askToSaveChanges() != 0)
+    if (m_mainWindow != nullptr && m_songDocument != nullptr && m_songDocument->askToSaveChanges() != 0)
         return;
 
     quit();
 }
 
-void TheApp::anotherInstanceStarted (const juce::String&) {}
+void TheApp::anotherInstanceStarted (const juce::String& commandLine)
+{
+    const auto file = DroppedFileRules::findLaunchFile (commandLine, juce::File::getCurrentWorkingDirectory());
+    if (file == juce::File())
+        return;
+
+    // Opened by the deferred start-up steps, not here.
+    m_launchFile = file.getFullPathName();
+    juce::Logger::writeToLog ("File passed on commandline: " + m_launchFile);
+}
+
+void TheApp::showWarning (const juce::String& title, const juce::String& message)
+{
+    m_alerts->ask ({ PromptService::Icon::warning, title, message, { "OK" } });
+}
+
+bool TheApp::editDocument (std::shared_ptr<SongDocument> document)
+{
+    if (m_songDocument != nullptr)
+    {
+        if (m_songDocument->askToSaveChanges() != 0)
+            return false;
+
+        m_songDocument->Deactivate();
+    }
+
+    m_songDocument = std::move (document);
+
+    if (m_songDocument->getFile() != juce::File())
+        if (m_songDocument->loadFrom (m_songDocument->getFile(), false).failed())
+        {
+            m_songDocument.reset();
+            return false;
+        }
+
+    m_songDocument->Activate();
+    return true;
+}
+
+static bool startPlayingOnLoad (const AppSettings* settings)
+{
+    return settings == nullptr
+        || static_cast<bool> (settings->m_appSettings.getProperty (IDs::OnAudioSongLoadedStartPlaying, true));
+}
+
+std::shared_ptr<SongDocument> TheApp::openSongDocument (const juce::File& givenFile, int loadMode)
+{
+    auto file = givenFile;
+    if (file.isDirectory() && file.hasFileExtension (".qvsong"))
+        file = resolveSongFile (file);
+
+    if (! file.existsAsFile() || ! file.hasFileExtension (".song") || m_metronomeModel.m_countInRunning)
+        return nullptr;
+
+    if (loadMode == 3)
+        loadMode = startPlayingOnLoad (m_settings.get()) ? 1 : 0;
+
+    auto document = std::make_shared<SongDocument> (m_audioModel, file, loadMode);
+    return editDocument (document) ? document : nullptr;
+}
+
+void TheApp::openFiles (const juce::File& path)
+{
+    using Action = DroppedFileRules::Action;
+
+    const auto hasAudioFormat = [this] (const juce::File& file)
+    { return m_audioEngine != nullptr && m_audioEngine->findFormatForFile (file) != nullptr; };
+
+    auto file = path;
+    if (file.isDirectory() && file.hasFileExtension (".qvsong"))
+        file = resolveSongFile (file);
+
+    switch (DroppedFileRules::classify (file, hasAudioFormat))
+    {
+        case Action::ignore:
+            return; // not even the focus moves
+
+        case Action::stemFolder:
+        {
+            std::vector<juce::File> stems;
+            if (file.isDirectory())
+                for (const auto& entry : file.findChildFiles (juce::File::findFiles, false, "*"))
+                    if (hasAudioFormat (entry))
+                        stems.push_back (entry);
+
+            if (stems.empty() || stems.size() > 20)
+                showWarning ("Inadequate Files", "Either Too many or no files were dropped.");
+            // Making a song from the stems joins with the document's song-file creation.
+            break;
+        }
+
+        case Action::song:
+            if (openSongDocument (file, 3) != nullptr)
+                m_pendingSidePanelTab = 1;
+            break;
+
+        case Action::audio:    // joins with the document's song-file creation for audio
+        case Action::playlist: // joins with the playlist files
+        case Action::lyrics:   // joins with the lyrics import
+        case Action::sectionLabels:
+        case Action::beats:
+            break;
+
+        case Action::unrecognised:
+            juce::Logger::writeToLog ("File dropped '" + file.getFullPathName() + "' is not a recognized file.");
+            showWarning ("Invalid File Dropped.", "The file dropped is not a recognized file:\n\n'" + file.getFullPathName());
+            break;
+    }
+
+    // Key commands work right after a drop.
+    if (m_mainWindow != nullptr)
+        if (auto* content = m_mainWindow->getContentComponent())
+            content->grabKeyboardFocus();
+}
 
 juce::File TheApp::getCurrentSongFile() const
 {

@@ -114,6 +114,7 @@ public:
     AppLookAndFeel m_lookAndFeel; // the default look-and-feel from initialise to shutdown; outlives every component
     MarkerLabelSets m_labelSets;
     JucePromptService m_prompts; // the questions that models and commands ask the user
+    PromptService* m_alerts = &m_prompts; // where the application's own warnings go
     DataModelStore m_models;
     DspDataModel m_dspModel; // before the chords model, which leaves its listeners
     TransportModel m_transportModel;
@@ -178,6 +179,26 @@ public:
 
     /** The tab the side bar switches to after a load of the kind, or -1 to leave it. */
     static int chooseSidePanelTab (int kind, const juce::ValueTree& appSettings, SidePanelState state, bool songHasCover);
+
+    //==============================================================================
+    // Opening files from outside: drops, the file browser, the launch file and the choosers.
+
+    /** The single entry for a path from outside: opens a song, the song of an audio file or a stem
+        folder, a playlist, or imports lyrics, section labels or beats; refuses anything else with a
+        message. */
+    void openFiles (const juce::File& path);
+
+    /** Opens a ".song" file (or a bundle) as the edited song with the load mode (3: 1 or 0 from
+        "OnAudioSongLoadedStartPlaying"); null when nothing was opened, also when the user kept the
+        current song or a count-in runs. */
+    std::shared_ptr<SongDocument> openSongDocument (const juce::File& songFile, int loadMode);
+
+    /** Makes the document the edited one once the current song agreed to close; false when the user
+        kept the current song. */
+    bool editDocument (std::shared_ptr<SongDocument> document);
+
+    /** Shows a warning with the framework's "OK" button. */
+    void showWarning (const juce::String& title, const juce::String& message);
 
 private:
     void loadSettings();

@@ -168,6 +168,7 @@ void SongDocument::Activate()
         app->m_models.Get<ChordsDataModel> ("Chords")->addListener (this);
         app->m_models.Get<NotesDataModel> ("Markers")->addListener (this);
         app->m_models.Get<BeatsDataModel> ("Bars")->addListener (this);
+        app->m_models.Get<LyricDataModel> ("Lyric")->SetTree (m_lyric, &m_undoManager);
     }
 }
 

@@ -303,6 +303,17 @@ QUAVERO_ID (MainWindowPosition)
 QUAVERO_ID (PLRandomize)
 QUAVERO_ID (PLAutoAdvance)
 QUAVERO_ID (ActivePlaylist)
+QUAVERO_ID (KaraokeShown)
+QUAVERO_ID (OnAudioSongLoadedStartPlaying)
+
+//==============================================================================
+// Lyric tags.
+QUAVERO_ID (Title)
+QUAVERO_ID (Artist)
+QUAVERO_ID (Album)
+QUAVERO_ID (LyricAuthor)
+QUAVERO_ID (Length)
+QUAVERO_ID (Offset)
 
 //==============================================================================
 // Settings read by the analysis controller.

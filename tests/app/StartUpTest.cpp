@@ -1,4 +1,5 @@
 #include "app/TheApp.h"
+#include "app/AppLog.h"
 
 
 #include "audio/AudioAppFixture.h"
@@ -351,4 +352,49 @@ TEST (StartUp, AMissingThemeGivesTheBuiltInOneAndAStoredThemeIsLoaded)
 
     app.reset();
     juce::JUCEApplicationBase::createInstance = nullptr;
+}
+
+TEST (StartUp, ShutdownStoresTheSessionLogsItsEndAndKeepsTheNewestLogs)
+{
+    ScopedHome home ("Shutdown");
+    const auto logFolder = AppLog::getLogFolder();
+    for (int i = 0; i < 11; ++i)
+    {
+        const auto old = logFolder.getChildFile ("old" + juce::String (i) + ".txt");
+        old.getParentDirectory().createDirectory();
+        old.replaceWithText ("old");
+        old.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (20 - i));
+    }
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    auto app = std::make_unique<TheApp>();
+    app->initialise ({});
+    app->m_dspModel.masterVolume = 0.25f;
+    const auto logFile = app->m_logger->getLogFile();
+
+    app->shutdown();
+    juce::Logger::writeToLog ("after the end");
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    EXPECT_EQ (app->m_logger, nullptr);
+    app.reset();
+    juce::JUCEApplicationBase::createInstance = nullptr;
+
+    const auto lines = juce::StringArray::fromLines (logFile.loadFileAsString().trimEnd());
+    EXPECT_EQ (lines[lines.size() - 1], "Shut down.") << "nothing reaches the file after the last line";
+    EXPECT_TRUE (lines.contains ("Shutting down..."));
+
+    juce::PropertiesFile::Options options;
+    makeSettingsFileOptions (options);
+    juce::PropertiesFile settings (options.getDefaultFile(), options);
+    const auto uiState = juce::ValueTree::fromXml (*settings.getXmlValue ("UiState"));
+    EXPECT_DOUBLE_EQ ((double) uiState[IDs::masterVolume], 0.25);
+    const auto appSettings = juce::ValueTree::fromXml (*settings.getXmlValue ("AppSettings"));
+    EXPECT_TRUE (appSettings.hasProperty (IDs::KaraokeShown));
+    EXPECT_FALSE ((bool) appSettings[IDs::KaraokeShown]);
+
+    // Twelve logs (eleven old ones and this run's): the two oldest go.
+    EXPECT_EQ (logFolder.getNumberOfChildFiles (juce::File::findFiles), 10);
+    EXPECT_FALSE (logFolder.getChildFile ("old0.txt").exists());
+    EXPECT_FALSE (logFolder.getChildFile ("old1.txt").exists());
+    EXPECT_TRUE (logFile.exists());
 }
