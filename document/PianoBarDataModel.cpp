@@ -520,6 +520,13 @@ void PianoBarDataModel::Callback::audioDeviceIOCallbackWithContext (const float*
     while (usable < juce::jmin (numOutputs, 31) && outputs[usable] != nullptr)
         ++usable;
 
+    // Every channel is written, also those the sampler does not reach: the device manager hands a
+    // callback other than its first a scratch block of its own, never cleared, and adds all of it
+    // to the output.
+    for (int c = usable; c < numOutputs; ++c)
+        if (outputs[c] != nullptr)
+            juce::FloatVectorOperations::clear (outputs[c], numSamples);
+
     if (auto* sampler = model.audioSynth.load(); sampler != nullptr && usable > 0)
     {
         juce::AudioBuffer<float> view (outputs, usable, numSamples);

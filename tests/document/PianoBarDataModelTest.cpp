@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -195,6 +196,35 @@ TEST (PianoBarDataModel, PanGainsAreClampedAndMuteSilencesEveryChannel)
     bar.model.getCallback().audioDeviceIOCallbackWithContext (nullptr, 0, three.getArrayOfWritePointers(), 3, 512, {});
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ (three.getMagnitude (c, 0, 512), 0.0f) << c;
+}
+
+TEST (PianoBarDataModel, EveryChannelOfAWideDeviceIsWrittenAlsoPastAMissingOne)
+{
+    // Handed to a callback after the first, the channels are a scratch block full of old data.
+    PianoBar bar;
+    bar.model.setShown (true);
+    bar.play (60);
+
+    for (auto missing : { -1, 5 })
+    {
+        juce::AudioBuffer<float> forty (40, 512);
+        std::vector<float*> outputs (forty.getArrayOfWritePointers(), forty.getArrayOfWritePointers() + 40);
+        for (auto* channel : outputs)
+            juce::FloatVectorOperations::fill (channel, 1.0e23f, 512);
+        if (missing >= 0)
+            outputs[(size_t) missing] = nullptr;
+
+        bar.model.getCallback().audioDeviceIOCallbackWithContext (nullptr, 0, outputs.data(), 40, 512, {});
+
+        EXPECT_GT (forty.getMagnitude (0, 0, 512), 0.01f) << missing;
+        EXPECT_LT (forty.getMagnitude (0, 0, 512), 10.0f) << missing;
+        for (int c = 2; c < 40; ++c)
+        {
+            if (c == missing)
+                continue;
+            EXPECT_EQ (forty.getMagnitude (c, 0, 512), 0.0f) << "channel " << c << ", missing " << missing;
+        }
+    }
 }
 
 TEST (PianoBarDataModel, AnExternalControllerKeepsTheSoundWhileHidden)
