@@ -594,3 +594,57 @@ TEST_F (AudioFileLoaderTest, RunningOutOfMemoryInTheJobIsAFailedLoad)
     EXPECT_EQ (waitForEnd().statuses(), std::vector<int> { 4 });
 #endif
 }
+
+TEST_F (AudioFileLoaderTest, PlayingWhileAConvertedFileLoadsReadsOnlyFinishedSamples)
+{
+    // Meant for the ThreadSanitizer build as much as for this one: the player's thread reads while the
+    // loading thread writes and converts.
+    const int length = 10 * 48000;
+    const auto file = audiotest::writeToneWav (folder().getChildFile ("tone48.wav"), length, 48000.0, 2);
+
+    std::atomic<ReferenceCountedBuffer*> shared { nullptr };
+    std::atomic<bool> done { false };
+    std::atomic<int> badSamples { 0 }, samplesHeard { 0 };
+
+    std::thread player ([&]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        int position = 0;
+
+        while (! done.load())
+        {
+            auto* buffer = shared.load();
+            if (buffer == nullptr)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+
+            const auto read = buffer->readLoaded (juce::AudioSourceChannelInfo (&block, 0, 512), position);
+            for (int i = 100; i < read; ++i)
+                if (std::abs (block.getSample (0, i) - toneSample (0, position + i, 44100.0)) > 2.0e-3f && position > 0)
+                    ++badSamples;
+
+            samplesHeard += read;
+            position = read > 0 ? position + read : position;
+        }
+    });
+
+    reports = std::make_shared<Reports>();
+    auto callback = [this, &shared, inner = recorder()] (ReferenceCountedBuffer::Ptr buffer, Status status, int count, int tag)
+    {
+        if (status == AudioFileLoader::Allocated)
+            shared = buffer.get();
+        inner (buffer, status, count, tag);
+    };
+
+    AudioFileLoader::OpenAudioResource (file.getFullPathName(), callback, 44100.0, 0, "Load Audio");
+    const auto& r = waitForEnd();
+    testsupport::pumpMessagesUntil ([&] { return samplesHeard.load() >= 441000 - 512; }, 10000);
+    done = true;
+    player.join();
+
+    ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished);
+    EXPECT_GT (samplesHeard.load(), 0);
+    EXPECT_EQ (badSamples.load(), 0);
+}

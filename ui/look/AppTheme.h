@@ -14,7 +14,7 @@ public:
     /** The tree-bound colour text of a named colour; an entry is added when the theme lacks it. */
     juce::Value getColourValue (const juce::String& colourName);
 
-    /** Unpacks the built-in themes into the given "themes" folder, replacing files of the same names. */
+    /** Unpacks the built-in themes into the given "themes" folder, keeping any file of the same name. */
     static void installDefaultThemes (const juce::File& themesFolder);
 
 private:
