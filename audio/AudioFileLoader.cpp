@@ -235,7 +235,23 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileLoader::createFormatReader (co
 {
     auto* app = TheApp::getApp();
     const auto byName = contentExtension.isNotEmpty() ? file.withFileExtension (contentExtension) : file;
-    auto* format = app != nullptr && app->m_audioEngine != nullptr ? app->m_audioEngine->findFormatForFile (byName) : nullptr;
+    juce::AudioFormat* format = nullptr;
+
+    if (app != nullptr && app->m_audioEngine != nullptr)
+    {
+        format = app->m_audioEngine->findFormatForFile (byName);
+    }
+    else
+    {
+        // Tools that run without the app (the evaluation runner) read through the same checks.
+        static const auto basicFormats = []
+        {
+            auto formats = std::make_unique<juce::AudioFormatManager>();
+            formats->registerBasicFormats();
+            return formats;
+        }();
+        format = basicFormats->findFormatForFileExtension (byName.getFileExtension());
+    }
 
     if (format == nullptr || format->getFormatName() == "MP3 file")
         return {};

@@ -22,8 +22,10 @@ int fail (const juce::String& message)
 // Analyses one audio file with the project's own code, for the evaluation kit.
 int main (int argc, char** argv)
 {
-    const juce::String mode (argc > 1 ? argv[1] : "");
-    const bool withModel = argc == 6 && juce::String (argv[4]) == "--beat-model";
+    // File names are UTF-8 on Linux; the framework's plain char constructor takes ASCII only.
+    const auto arg = [argc, argv] (int i) { return i < argc ? juce::String::fromUTF8 (argv[i]) : juce::String(); };
+    const auto mode = arg (1);
+    const bool withModel = argc == 6 && arg (4) == "--beat-model";
     if ((mode != "analyse" && mode != "features" && mode != "chroma")
         || ! (argc == 4 || (mode == "analyse" && withModel)))
     {
@@ -32,8 +34,8 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto input = cwd.getChildFile (juce::String (argv[2]));
-    const auto output = cwd.getChildFile (juce::String (argv[3]));
+    const auto input = cwd.getChildFile (arg (2));
+    const auto output = cwd.getChildFile (arg (3));
 
     AnalysisAudio audio;
     juce::String error;
@@ -44,7 +46,7 @@ int main (int argc, char** argv)
 
     AnalysisRunner runner (audio);
     runner.addTiming ("analysis copy", loadSeconds);
-    if (withModel && ! runner.setBeatModel (cwd.getChildFile (juce::String (argv[5])), error))
+    if (withModel && ! runner.setBeatModel (cwd.getChildFile (arg (5)), error))
         return fail (error);
     const bool done = mode == "analyse"    ? runner.analyse (output, error)
                       : mode == "features" ? runner.dumpBeatFeatures (output, error)
