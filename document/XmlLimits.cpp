@@ -1,74 +1,81 @@
 #include "document/XmlLimits.h"
 
-#include <string_view>
+#include <expat.h>
+
+#include <memory>
+
+namespace
+{
+/** What the walk through one document has seen so far. */
+struct Walk
+{
+    const XmlLimits& limits;
+    XML_Parser parser;
+    int depth = 0;
+    juce::int64 attributes = 0;
+    juce::String problem;
+
+    void stop (const juce::String& why)
+    {
+        problem = why;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    static void XMLCALL startElement (void* data, const XML_Char*, const XML_Char** attributePairs)
+    {
+        auto& walk = *static_cast<Walk*> (data);
+        int count = 0;
+
+        while (attributePairs[2 * count] != nullptr)
+            ++count;
+
+        walk.attributes += count;
+
+        if (count > walk.limits.maxAttributesPerElement)
+            walk.stop ("an element has " + juce::String (count) + " attributes (at most "
+                       + juce::String (walk.limits.maxAttributesPerElement) + ")");
+        else if (walk.attributes > walk.limits.maxAttributes)
+            walk.stop ("it has more than " + juce::String (walk.limits.maxAttributes) + " attributes");
+        else if (++walk.depth > walk.limits.maxDepth)
+            walk.stop ("its elements are nested more than " + juce::String (walk.limits.maxDepth) + " deep");
+    }
+
+    static void XMLCALL endElement (void* data, const XML_Char*)
+    {
+        --static_cast<Walk*> (data)->depth;
+    }
+
+    // None of our formats declares a document type; one that does could define entities that expand.
+    static void XMLCALL startDoctype (void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<Walk*> (data)->stop ("it declares a document type");
+    }
+};
+} // namespace
 
 juce::String XmlLimits::whyNotParsable (const juce::String& text) const
 {
-    // The markup is ASCII, so the UTF-8 bytes can be walked one by one.
-    const std::string_view xml (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    const auto skipPast = [&xml] (size_t from, std::string_view end)
-    {
-        const auto at = xml.find (end, from);
-        return at == std::string_view::npos ? xml.size() : at + end.size();
-    };
+    // The text is UTF-8 whatever its declaration says, as it is for the framework's parser.
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)> parser (
+        XML_ParserCreate ("UTF-8"), &XML_ParserFree);
 
-    int depth = 0;
-    juce::int64 attributes = 0;
-    size_t i = 0;
+    if (parser == nullptr)
+        return "no memory to check it";
 
-    while ((i = xml.find ('<', i)) != std::string_view::npos)
-    {
-        const auto rest = xml.substr (i + 1);
+    Walk walk { *this, parser.get() };
+    XML_SetUserData (parser.get(), &walk);
+    XML_SetElementHandler (parser.get(), &Walk::startElement, &Walk::endElement);
+    XML_SetStartDoctypeDeclHandler (parser.get(), &Walk::startDoctype);
 
-        if (rest.starts_with ("!--"))
-            i = skipPast (i, "-->");
-        else if (rest.starts_with ("![CDATA["))
-            i = skipPast (i, "]]>");
-        else if (rest.starts_with ("?"))
-            i = skipPast (i, "?>");
-        else if (rest.starts_with ("!"))
-            i = skipPast (i, ">");
-        else if (rest.starts_with ("/"))
-        {
-            depth = juce::jmax (0, depth - 1);
-            i = skipPast (i, ">");
-        }
-        else
-        {
-            // An opening tag: count its attributes up to its '>', passing over quoted values.
-            int inElement = 0;
-            char quote = 0;
-            auto j = i + 1;
+    const auto bytes = text.getNumBytesAsUTF8();
+    const auto status = XML_Parse (parser.get(), text.toRawUTF8(), (int) juce::jmin (bytes, (size_t) INT32_MAX), XML_TRUE);
 
-            for (; j < xml.size(); ++j)
-            {
-                const auto c = xml[j];
+    if (walk.problem.isNotEmpty())
+        return walk.problem;
 
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '=')
-                    ++inElement;
-                else if (c == '>')
-                    break;
-            }
-
-            attributes += inElement;
-
-            if (inElement > maxAttributesPerElement)
-                return "an element has " + juce::String (inElement) + " attributes (at most "
-                       + juce::String (maxAttributesPerElement) + ")";
-
-            if (attributes > maxAttributes)
-                return "it has more than " + juce::String (maxAttributes) + " attributes";
-
-            if (j < xml.size() && xml[j - 1] != '/' && ++depth > maxDepth)
-                return "its elements are nested more than " + juce::String (maxDepth) + " deep";
-
-            i = j;
-        }
-    }
+    if (status != XML_STATUS_OK)
+        return "it is not well-formed XML (line " + juce::String ((int) XML_GetCurrentLineNumber (parser.get())) + ": "
+               + juce::String (XML_ErrorString (XML_GetErrorCode (parser.get()))) + ")";
 
     return {};
 }

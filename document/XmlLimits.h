@@ -4,9 +4,12 @@
 
 /** The bounds an XML document from outside must keep before the framework's parser may see it.
 
-    The parser recurses once per nesting level, so a deeply nested document overflows the stack, and
-    it adds attributes one by one with a search each, so an element with hundreds of thousands of them
-    takes minutes. This check walks the text once, without recursion, and says what breaks a bound.
+    The framework's parser is made for documents its own writer made: it recurses once per nesting
+    level, so a deeply nested document overflows the stack; it adds attributes one by one with a
+    search each, so an element with hundreds of thousands of them takes minutes; and some malformed
+    documents make it loop for ever or read past its buffer. This check reads the text once with
+    expat, a parser hardened for hostile input, and lets through only a well-formed document without
+    a document type that keeps every bound.
 */
 class XmlLimits
 {
@@ -15,7 +18,6 @@ public:
     int maxAttributesPerElement = 4096;
     juce::int64 maxAttributes = 200000;
 
-    /** Why the text must not be parsed, in words for the log; empty when it keeps every bound. Only the
-        structure is checked: a document that passes may still be malformed. */
+    /** Why the text must not be parsed, in words for the log; empty when it may. */
     juce::String whyNotParsable (const juce::String& text) const;
 };

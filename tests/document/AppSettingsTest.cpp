@@ -416,7 +416,7 @@ TEST (AppSettings, BadValuesInAReadableFileAreDroppedWithALogLineOrClamped)
     EXPECT_TRUE (settings.m_uiState.hasType ("UiState"));
     EXPECT_FALSE (settings.m_uiState.hasProperty ("ZoomRefPt"));
     EXPECT_TRUE (log.contains ("Settings entry 'UiState' is ignored: it holds <Banana>"));
-    EXPECT_TRUE (log.contains ("Settings entry 'Layout' is ignored: it is not XML"));
+    EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("Settings entry 'Layout' is ignored: it is not well-formed XML"));
     EXPECT_EQ (AppSettings::getChordNotationFormat (settings.m_appSettings), 2);
 
     struct Case { const char* key; const char* stored; int expected; };
