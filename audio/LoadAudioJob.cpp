@@ -48,10 +48,16 @@ juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
         fileSource = checked.get();
 
         if (fileSampleRate != targetSampleRate)
-            top = std::make_unique<SpeexResamplingSource> (checked.release(), true, numChannels, fileSampleRate,
+        {
+            // Ownership passes only once the resampler exists.
+            top = std::make_unique<SpeexResamplingSource> (checked.get(), true, numChannels, fileSampleRate,
                                                            targetSampleRate);
+            checked.release();
+        }
         else
+        {
             top = std::move (checked);
+        }
 
         buffer = new ReferenceCountedBuffer ("allAudio", targetSampleRate, numChannels, total);
         top->prepareToPlay (blockSize, targetSampleRate);
