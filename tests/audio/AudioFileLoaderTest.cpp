@@ -437,6 +437,16 @@ TEST_F (AudioFileLoaderTest, DamagedAndHostileFilesAreRefusedQuicklyWithAReason)
     randomMp3.replaceWithData (noise.getData(), noise.getSize());
     const auto folderMp3 = dir.getChildFile ("folder.mp3");
     folderMp3.createDirectory();
+    // Found by the fuzzer: a tiny WAV whose cue list claims 1.8 GB, which the framework's reader would
+    // allocate and walk for minutes.
+    juce::MemoryOutputStream cues;
+    cues.write ("RIFF", 4);
+    cues.writeInt (56);
+    cues.write ("WAVEcue ", 8);
+    cues.writeInt (0x6dff2a66);
+    cues.writeRepeatedByte (1, 40);
+    const auto hugeCues = dir.getChildFile ("cues.wav");
+    hugeCues.replaceWithData (cues.getData(), cues.getDataSize());
     const auto pipe = dir.getChildFile ("pipe.wav");
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
@@ -450,6 +460,7 @@ TEST_F (AudioFileLoaderTest, DamagedAndHostileFilesAreRefusedQuicklyWithAReason)
                     Case { audiotest::writeWavHeader (dir.getChildFile ("41ch.wav"), 41, 44100, 8, 41 * 100, 41 * 100),
                            AudioFileLoader::ReaderFailed, "1 to 40 can be loaded" },
                     Case { randomMp3, AudioFileLoader::ReaderFailed, "no run of valid MPEG audio frames" },
+                    Case { hugeCues, AudioFileLoader::ReaderFailed, "claims more bytes than the file has" },
                     Case { pipe, AudioFileLoader::ReaderFailed, "not a regular, readable file" },
                     Case { folderMp3, AudioFileLoader::FileMissing, "" } })
     {
