@@ -45,6 +45,13 @@ struct Walk
         --static_cast<Walk*> (data)->depth;
     }
 
+    // None of our formats uses processing instructions: the framework's parser loops for ever on one
+    // inside an element.
+    static void XMLCALL processingInstruction (void* data, const XML_Char*, const XML_Char*)
+    {
+        static_cast<Walk*> (data)->stop ("it holds a processing instruction");
+    }
+
     // None of our formats declares a document type; one that does could define entities that expand.
     static void XMLCALL startDoctype (void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
@@ -66,6 +73,7 @@ juce::String XmlLimits::whyNotParsable (const juce::String& text) const
     XML_SetUserData (parser.get(), &walk);
     XML_SetElementHandler (parser.get(), &Walk::startElement, &Walk::endElement);
     XML_SetStartDoctypeDeclHandler (parser.get(), &Walk::startDoctype);
+    XML_SetProcessingInstructionHandler (parser.get(), &Walk::processingInstruction);
 
     const auto bytes = text.getNumBytesAsUTF8();
     const auto status = XML_Parse (parser.get(), text.toRawUTF8(), (int) juce::jmin (bytes, (size_t) INT32_MAX), XML_TRUE);
