@@ -2,7 +2,9 @@
 
 #include <expat.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -14,6 +16,20 @@ struct Walk
     int depth = 0;
     juce::int64 attributes = 0;
     juce::String problem;
+    std::vector<std::uint8_t> contents { 0 }; // per open element: hasText | hasChild
+
+    static constexpr std::uint8_t hasText = 1, hasChild = 2;
+
+    // None of our formats mixes text with elements; the framework's writer dereferences a null line
+    // ending when it copies such an element (the properties file does so for every stored value).
+    void addContent (std::uint8_t kind)
+    {
+        auto& open = contents.back();
+        open |= kind;
+
+        if (open == (hasText | hasChild))
+            stop ("an element mixes text with elements");
+    }
 
     void stop (const juce::String& why)
     {
@@ -38,11 +54,27 @@ struct Walk
             walk.stop ("it has more than " + juce::String (walk.limits.maxAttributes) + " attributes");
         else if (++walk.depth > walk.limits.maxDepth)
             walk.stop ("its elements are nested more than " + juce::String (walk.limits.maxDepth) + " deep");
+        else
+        {
+            walk.addContent (hasChild);
+            walk.contents.push_back (0);
+        }
     }
 
     static void XMLCALL endElement (void* data, const XML_Char*)
     {
-        --static_cast<Walk*> (data)->depth;
+        auto& walk = *static_cast<Walk*> (data);
+        --walk.depth;
+
+        if (walk.contents.size() > 1)
+            walk.contents.pop_back();
+    }
+
+    static void XMLCALL text (void* data, const XML_Char* chars, int length)
+    {
+        for (int i = 0; i < length; ++i)
+            if (! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) chars[i]))
+                return static_cast<Walk*> (data)->addContent (hasText);
     }
 
     // None of our formats uses processing instructions: the framework's parser loops for ever on one
@@ -74,6 +106,7 @@ juce::String XmlLimits::whyNotParsable (const juce::String& text) const
     XML_SetElementHandler (parser.get(), &Walk::startElement, &Walk::endElement);
     XML_SetStartDoctypeDeclHandler (parser.get(), &Walk::startDoctype);
     XML_SetProcessingInstructionHandler (parser.get(), &Walk::processingInstruction);
+    XML_SetCharacterDataHandler (parser.get(), &Walk::text);
 
     const auto bytes = text.getNumBytesAsUTF8();
     const auto status = XML_Parse (parser.get(), text.toRawUTF8(), (int) juce::jmin (bytes, (size_t) INT32_MAX), XML_TRUE);

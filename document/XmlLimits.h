@@ -9,7 +9,8 @@
     search each, so an element with hundreds of thousands of them takes minutes; and some malformed
     documents make it loop for ever or read past its buffer. This check reads the text once with
     expat, a parser hardened for hostile input, and lets through only a well-formed document without
-    a document type or processing instructions that keeps every bound.
+    a document type, processing instructions or elements that mix text with elements, that keeps every
+    bound.
 */
 class XmlLimits
 {

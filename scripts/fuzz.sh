@@ -18,9 +18,11 @@ targets=("$@")
 command -v clang++ >/dev/null || "$root/scripts/install-packages.sh" clang
 
 ort=$("$root/scripts/fetch-onnxruntime.sh")
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
+# Recoverable only so that tools/fuzz/ubsan.supp can hide reports from inside the framework; every other
+# report still halts the run (halt_on_error below).
+flags="-fsanitize=fuzzer-no-link,address,undefined -fsanitize-recover=undefined -fno-omit-frame-pointer -g"
 
-if [[ ! -f "$build/build.ninja" ]]; then
+if [[ ! -f "$build/build.ninja" ]] || ! grep -q -- "$flags" "$build/CMakeCache.txt"; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUAVERO_ORT_DIR="$ort" -DQUAVERO_FUZZ=ON \
     -DQUAVERO_BUILD_TESTS=OFF -DQUAVERO_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
@@ -34,7 +36,7 @@ for target in "${targets[@]}"; do
   echo "== $target: $seconds s"
   # New inputs go to the first folder; the seeds in the repository stay as they are.
   if ! (cd "$work" && LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tools/fuzz/ubsan.supp" \
         "$build/tools/fuzz/quavero_fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
         -print_final_stats=1 "$work/corpus" "$root/tools/fuzz/corpus/$target" >"$work/log.txt" 2>&1); then
     echo "   FOUND a failure: see $work/log.txt and $work/crash-*"
