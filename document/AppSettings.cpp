@@ -96,7 +96,12 @@ juce::String whyNotParsable (const juce::File& file)
     if (file.getSize() > maxSettingsFileBytes)
         return "it is larger than " + juce::String (maxSettingsFileBytes / (1024 * 1024)) + " MB";
 
-    return XmlLimits().whyNotParsable (file.loadFileAsString());
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return "it cannot be read";
+
+    return XmlLimits().whyNotParsable (bytes.getData(), bytes.getSize());
 }
 
 /** The stored value of a key parsed as XML, or null (with a log line when something was dropped). */

@@ -94,6 +94,11 @@ struct Walk
 
 juce::String XmlLimits::whyNotParsable (const juce::String& text) const
 {
+    return whyNotParsable (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String XmlLimits::whyNotParsable (const void* utf8, size_t numBytes) const
+{
     // The text is UTF-8 whatever its declaration says, as it is for the framework's parser.
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)> parser (
         XML_ParserCreate ("UTF-8"), &XML_ParserFree);
@@ -108,8 +113,10 @@ juce::String XmlLimits::whyNotParsable (const juce::String& text) const
     XML_SetProcessingInstructionHandler (parser.get(), &Walk::processingInstruction);
     XML_SetCharacterDataHandler (parser.get(), &Walk::text);
 
-    const auto bytes = text.getNumBytesAsUTF8();
-    const auto status = XML_Parse (parser.get(), text.toRawUTF8(), (int) juce::jmin (bytes, (size_t) INT32_MAX), XML_TRUE);
+    if (numBytes > (size_t) INT32_MAX)
+        return "it is too large";
+
+    const auto status = XML_Parse (parser.get(), static_cast<const char*> (utf8), (int) numBytes, XML_TRUE);
 
     if (walk.problem.isNotEmpty())
         return walk.problem;

@@ -21,4 +21,8 @@ public:
 
     /** Why the text must not be parsed, in words for the log; empty when it may. */
     juce::String whyNotParsable (const juce::String& text) const;
+
+    /** The same for the raw bytes of a file, which must also be valid UTF-8: the framework decodes a
+        file's bytes in its own way, so a check of them as a string would not see what its parser sees. */
+    juce::String whyNotParsable (const void* utf8, size_t numBytes) const;
 };
