@@ -662,7 +662,8 @@ void TheApp::loadSettings()
 {
     juce::Logger::writeToLog ("Loading AppSettings...");
 
-    // An unreadable file is kept beside the settings as a copy and replaced by defaults.
+    // The settings set an unreadable file aside themselves; should they fail all the same, the file is
+    // kept aside here before the second try starts from defaults.
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         juce::PropertiesFile::Options options;
@@ -681,7 +682,11 @@ void TheApp::loadSettings()
         }
 
         juce::Logger::writeToLog ("Error reading settings file. Setting to default values.");
-        options.getDefaultFile().deleteFile();
+
+        const auto file = options.getDefaultFile();
+
+        if (file.existsAsFile() && AppSettings::setAsideUnreadableFile (file) != juce::File())
+            file.deleteFile();
     }
 
     if (m_settings == nullptr)

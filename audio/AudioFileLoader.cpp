@@ -58,6 +58,41 @@ juce::String extensionForContent (const juce::File& file)
     return {};
 }
 
+/** True when every chunk of a RIFF file declares no more bytes than the file has left. The framework's
+    WAV reader sizes its metadata buffers and loops by the declared sizes: a few bytes claiming a 1 GB
+    cue list take a gigabyte and minutes. (An RF64 data chunk's size lives elsewhere; the walk ends there.) */
+bool riffChunksFitTheFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    char riff[4] = {};
+    in.read (riff, 4);
+    const auto isRf64 = std::memcmp (riff, "RIFF", 4) != 0;
+    const auto total = in.getTotalLength();
+    in.setPosition (12);
+
+    while (in.getPosition() + 8 <= total)
+    {
+        char id[4] = {};
+        in.read (id, 4);
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+
+        if (isRf64 && std::memcmp (id, "data", 4) == 0)
+            return true;
+
+        // A data chunk longer than the file is a file cut short, which the length check refuses apart.
+        if (size > total - in.getPosition() && std::memcmp (id, "data", 4) != 0)
+            return false;
+
+        in.setPosition (in.getPosition() + size + (size & 1));
+    }
+
+    return true;
+}
+
 void logRefusal (const juce::File& file, const juce::String& reason)
 {
     juce::Logger::writeToLog ("Cannot load '" + file.getFileName() + "': " + reason);
@@ -101,6 +136,12 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileLoader::CreateReaderFor (const
     }
 
     const auto contentExtension = extensionForContent (file);
+
+    if (contentExtension == ".wav" && ! riffChunksFitTheFile (file))
+    {
+        logRefusal (file, "a part of it claims more bytes than the file has");
+        return {};
+    }
     const auto mpeg = contentExtension == ".mp3"
                       || (contentExtension.isEmpty() && file.getFileExtension().equalsIgnoreCase (".mp3"));
 
@@ -235,7 +276,23 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileLoader::createFormatReader (co
 {
     auto* app = TheApp::getApp();
     const auto byName = contentExtension.isNotEmpty() ? file.withFileExtension (contentExtension) : file;
-    auto* format = app != nullptr && app->m_audioEngine != nullptr ? app->m_audioEngine->findFormatForFile (byName) : nullptr;
+    juce::AudioFormat* format = nullptr;
+
+    if (app != nullptr && app->m_audioEngine != nullptr)
+    {
+        format = app->m_audioEngine->findFormatForFile (byName);
+    }
+    else
+    {
+        // Tools that run without the app (the evaluation runner) read through the same checks.
+        static const auto basicFormats = []
+        {
+            auto formats = std::make_unique<juce::AudioFormatManager>();
+            formats->registerBasicFormats();
+            return formats;
+        }();
+        format = basicFormats->findFormatForFileExtension (byName.getFileExtension());
+    }
 
     if (format == nullptr || format->getFormatName() == "MP3 file")
         return {};

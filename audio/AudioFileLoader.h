@@ -57,7 +57,8 @@ public:
                                                                    const std::string& jobName);
 
     /** The reader for a regular, readable file: the format its first bytes name (RIFF, FORM, fLaC, OggS),
-        else the one for its extension; MPEG audio always through the fast MP3 reader, never the framework's;
+        else the one for its extension (from the app's audio engine, or the framework's basic formats when
+        no app runs); MPEG audio always through the fast MP3 reader, never the framework's;
         memory-mapped for long files. Null (with a log line saying why) when none can read it or its
         header is not believable. */
     static std::unique_ptr<juce::AudioFormatReader> CreateReaderFor (const juce::File& file, double targetSampleRate);

@@ -1,58 +1,9 @@
 #include "audio/LoadAudioJob.h"
 
+#include "audio/CheckedReaderSource.h"
 #include "audio/SpeexResamplingSource.h"
-#include "audio/TruncationWatchingStream.h"
 
 #include <new>
-
-namespace
-{
-/** Reads the file forwards into the blocks asked of it, and remembers whether the reader ever failed or
-    ran out of file: the framework's own reader source fills such gaps with silence and says nothing. */
-class CheckedReaderSource : public juce::AudioSource
-{
-public:
-    explicit CheckedReaderSource (std::unique_ptr<juce::AudioFormatReader> fileReader)
-        : reader (std::move (fileReader)),
-          watcher (dynamic_cast<TruncationWatchingStream*> (reader->input))
-    {
-    }
-
-    void prepareToPlay (int, double) override {}
-    void releaseResources() override {}
-
-    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
-    {
-        // Only samples the header announces are asked of the reader, so that any read past the file's
-        // last byte means the file was cut short.
-        const auto inFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) info.numSamples,
-                                                reader->lengthInSamples - position);
-
-        if (inFile > 0 && ! reader->read (info.buffer, info.startSample, inFile, position, true, true))
-            failed = true;
-
-        if (watcher != nullptr && watcher->getEndsMet() > 0)
-            failed = true;
-
-        if (failed)
-            info.clearActiveBufferRegion();
-        else if (inFile < info.numSamples)
-            for (int ch = 0; ch < info.buffer->getNumChannels(); ++ch)
-                info.buffer->clear (ch, info.startSample + inFile, info.numSamples - inFile);
-
-        position += info.numSamples;
-    }
-
-    /** True once a read failed, or the decoder asked for bytes past the end of a file cut short. */
-    bool hasFailed() const noexcept { return failed; }
-
-private:
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    TruncationWatchingStream* watcher;
-    juce::int64 position = 0;
-    bool failed = false;
-};
-} // namespace
 
 LoadAudioJob::LoadAudioJob (const juce::String& name, std::unique_ptr<juce::AudioFormatReader> fileReader,
                             AudioFileLoader::Callback loadCallback, double targetRate, int loadTag)
@@ -97,10 +48,16 @@ juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
         fileSource = checked.get();
 
         if (fileSampleRate != targetSampleRate)
-            top = std::make_unique<SpeexResamplingSource> (checked.release(), true, numChannels, fileSampleRate,
+        {
+            // Ownership passes only once the resampler exists.
+            top = std::make_unique<SpeexResamplingSource> (checked.get(), true, numChannels, fileSampleRate,
                                                            targetSampleRate);
+            checked.release();
+        }
         else
+        {
             top = std::move (checked);
+        }
 
         buffer = new ReferenceCountedBuffer ("allAudio", targetSampleRate, numChannels, total);
         top->prepareToPlay (blockSize, targetSampleRate);

@@ -14,6 +14,8 @@ pkg_check_modules(mpg123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(curl REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(fftw3f REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(fftw3 REQUIRED IMPORTED_TARGET fftw3)
+# Checks outside XML before the framework's parser sees it.
+pkg_check_modules(expat REQUIRED IMPORTED_TARGET expat)
 # Debian's JUCE uses the system codecs and image libraries but leaves them for us to link.
 pkg_check_modules(codecs REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg libpng libjpeg)
 
@@ -34,4 +36,4 @@ add_library(quavero_thirdparty INTERFACE)
 target_link_libraries(quavero_thirdparty INTERFACE
     onnxruntime Eigen3::Eigen xtensor nlohmann_json::nlohmann_json
     PkgConfig::rubberband PkgConfig::taglib PkgConfig::speexdsp PkgConfig::mpg123 PkgConfig::fftw3f PkgConfig::fftw3
-    Threads::Threads)
+    PkgConfig::expat Threads::Threads)

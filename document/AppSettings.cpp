@@ -1,6 +1,7 @@
 #include "document/AppSettings.h"
 
 #include "app/TheApp.h"
+#include "document/XmlLimits.h"
 #include "models/Identifiers.h"
 #include "models/MarkerLabelSets.h"
 #include "models/ViewAreaDataModel.h"
@@ -17,6 +18,9 @@ constexpr const char* lastGeneratedStemsKey = "LastGeneratedStems";
 
 constexpr int maxRecentFiles = 10;
 constexpr int maxRecentPlaylists = 3;
+
+// Far above any real settings file; a larger one is damaged or hostile and would take minutes to read.
+constexpr juce::int64 maxSettingsFileBytes = 4 * 1024 * 1024;
 
 void log (const juce::String& text)
 {
@@ -82,18 +86,81 @@ void unpackBuiltInMarkerLabelSets (const juce::File& destination)
     juce::MemoryInputStream archiveData (BinaryData::marker_label_sets_zip,
                                          (size_t) BinaryData::marker_label_sets_zipSize, false);
     juce::ZipFile archive (archiveData);
-    archive.uncompressTo (destination, true);
+    archive.uncompressTo (destination, false); // the user's own edits stay
 }
 
-// A file the properties file could not read would be overwritten by the next save: keep a copy.
-void setAsideUnreadableFile (const juce::File& file)
+/** Why the file must not be handed to the XML parser (too large, too deeply nested, too many
+    attributes); empty when it may. */
+juce::String whyNotParsable (const juce::File& file)
 {
-    const auto copy = file.getSiblingFile (file.getFileName() + ".unreadable");
+    if (file.getSize() > maxSettingsFileBytes)
+        return "it is larger than " + juce::String (maxSettingsFileBytes / (1024 * 1024)) + " MB";
 
-    if (file.copyFileTo (copy))
-        log ("Unreadable settings file kept as: " + copy.getFullPathName());
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return "it cannot be read";
+
+    return XmlLimits().whyNotParsable (bytes.getData(), bytes.getSize());
+}
+
+/** The stored value of a key parsed as XML, or null (with a log line when something was dropped). */
+std::unique_ptr<juce::XmlElement> readXmlValue (const juce::PropertiesFile& file, const juce::String& key)
+{
+    const auto text = file.getValue (key);
+
+    if (text.isEmpty())
+        return {};
+
+    if (const auto why = XmlLimits().whyNotParsable (text); why.isNotEmpty())
+    {
+        log ("Settings entry '" + key + "' is ignored: " + why);
+        return {};
+    }
+
+    auto xml = juce::parseXML (text);
+
+    if (xml == nullptr)
+        log ("Settings entry '" + key + "' is ignored: it is not XML");
+
+    return xml;
+}
+
+/** A whole number in [lowest, highest] from a stored property: the default when it is missing or not a
+    number, the nearest end of the range when it lies outside (read in double, so that no huge number
+    wraps around on the way). */
+int readClamped (const juce::ValueTree& tree, const juce::Identifier& key, int defaultValue, int lowest, int highest)
+{
+    if (! tree.hasProperty (key))
+        return defaultValue;
+
+    const auto text = tree[key].toString().trim();
+
+    if (! text.containsOnly ("+-0123456789.eE") || ! text.containsAnyOf ("0123456789"))
+        return defaultValue;
+
+    return (int) juce::jlimit ((double) lowest, (double) highest, std::round (text.getDoubleValue()));
 }
 } // namespace
+
+//==============================================================================
+juce::File AppSettings::setAsideUnreadableFile (const juce::File& file)
+{
+    // Numbered, so that a later failure never overwrites the copy of an earlier one.
+    auto copy = file.getSiblingFile (file.getFileName() + ".unreadable");
+
+    for (int n = 2; copy.exists() && n < 10000; ++n)
+        copy = file.getSiblingFile (file.getFileName() + ".unreadable." + juce::String (n));
+
+    if (copy.exists() || ! file.copyFileTo (copy))
+    {
+        log ("Unreadable settings file could not be kept aside: " + file.getFullPathName());
+        return {};
+    }
+
+    log ("Unreadable settings file kept as: " + copy.getFullPathName());
+    return copy;
+}
 
 //==============================================================================
 AppSettings::AppSettings (const juce::PropertiesFile::Options& options)
@@ -113,14 +180,14 @@ AppSettings::AppSettings (const juce::PropertiesFile::Options& options)
     loadFromFile (options);
     m_appTheme.setThemesFolder (m_propertiesFile->getFile().getSiblingFile ("themes"));
 
-    const int storedVersion = m_appSettings.getProperty (IDs::SettingsVersion, 0);
+    const auto storedVersion = readSettingsVersion();
     installFirstRunFiles (storedVersion);
 
     if (storedVersion < currentSettingsVersion)
-    {
         convertFromVersion (storedVersion);
-        m_appSettings.setProperty (IDs::SettingsVersion, currentSettingsVersion, nullptr);
-    }
+
+    if (storedVersion < currentSettingsVersion || (int) m_appSettings[IDs::SettingsVersion] != storedVersion)
+        m_appSettings.setProperty (IDs::SettingsVersion, juce::jmax (storedVersion, currentSettingsVersion), nullptr);
 
     checkFolderSettings();
     save();
@@ -159,11 +226,45 @@ std::vector<juce::ValueTree*> AppSettings::getListenedTrees()
 //==============================================================================
 void AppSettings::loadFromFile (const juce::PropertiesFile::Options& options)
 {
-    m_propertiesFile = std::make_unique<juce::PropertiesFile> (options);
-    auto& file = *m_propertiesFile;
+    const auto path = options.getDefaultFile();
+    m_fileSetAside = false;
 
-    if (! file.isValidFile())
-        setAsideUnreadableFile (file.getFile());
+    // Defaults take the place of a file that cannot be read, but it is no first run, so nothing the
+    // user made beside it is replaced. Where no copy can be kept, the defaults are not saved over it.
+    const auto replaceWithDefaults = [&]
+    {
+        m_fileSetAside = true;
+
+        if (setAsideUnreadableFile (path) != juce::File() && path.deleteFile())
+        {
+            m_propertiesFile = std::make_unique<juce::PropertiesFile> (options);
+            return;
+        }
+
+        auto unsaved = options;
+        unsaved.doNotSave = true;
+        m_propertiesFile = std::make_unique<juce::PropertiesFile> (path.getSiblingFile (path.getFileName() + ".defaults"),
+                                                                   unsaved);
+    };
+
+    // Checked before the framework's parser sees it: a deeply nested file would crash every start-up.
+    const auto why = path.existsAsFile() ? whyNotParsable (path) : juce::String();
+
+    if (why.isNotEmpty())
+    {
+        log ("Settings file cannot be read: " + why);
+        replaceWithDefaults();
+    }
+    else
+    {
+        m_propertiesFile = std::make_unique<juce::PropertiesFile> (options);
+
+        // Garbage, binary, empty, cut short or the wrong root.
+        if (! m_propertiesFile->isValidFile())
+            replaceWithDefaults();
+    }
+
+    auto& file = *m_propertiesFile;
 
     const std::pair<const juce::Identifier&, juce::ValueTree&> trees[] = {
         { IDs::AppSettings, m_appSettings }, { IDs::UiState, m_uiState }, { IDs::WindowPos, m_windowPos },
@@ -172,8 +273,15 @@ void AppSettings::loadFromFile (const juce::PropertiesFile::Options& options)
     };
 
     for (auto& [key, tree] : trees)
-        if (auto xml = file.getXmlValue (key.toString()))
-            tree = juce::ValueTree::fromXml (*xml);
+    {
+        if (auto xml = readXmlValue (file, key.toString()))
+        {
+            if (xml->hasTagName (key.toString()))
+                tree = juce::ValueTree::fromXml (*xml);
+            else
+                log ("Settings entry '" + key.toString() + "' is ignored: it holds <" + xml->getTagName() + ">");
+        }
+    }
 
     loadMarkerLabelSets();
 
@@ -201,7 +309,8 @@ void AppSettings::loadMarkerLabelSets()
 
     // A stored tree without the waveform scheme, or one that fails the test, is replaced by the
     // built-in schemes: keeping it would leave the lanes without any scheme.
-    const auto tree = juce::ValueTree::fromXml (m_propertiesFile->getValue (key));
+    const auto xml = readXmlValue (*m_propertiesFile, key);
+    const auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 
     if (tree.getChildWithName (IDs::WaveformLabelSet).isValid() && MarkerLabelSets::IsValidTree (tree))
     {
@@ -283,6 +392,25 @@ void AppSettings::createDefaultMarkerLabelSets()
 }
 
 //==============================================================================
+int AppSettings::readSettingsVersion()
+{
+    // Defaults in place of an unreadable file are current: nothing is converted or installed over.
+    if (m_fileSetAside)
+        return currentSettingsVersion;
+
+    if (! m_appSettings.hasProperty (IDs::SettingsVersion))
+        return 0;
+
+    const auto text = m_appSettings[IDs::SettingsVersion].toString().trim();
+
+    if (text.containsOnly ("0123456789") && text.length() <= 6 && text.isNotEmpty())
+        return text.getIntValue();
+
+    log ("Settings version '" + text + "' is not valid: taken as current, nothing is converted");
+    setAsideUnreadableFile (m_propertiesFile->getFile());
+    return currentSettingsVersion;
+}
+
 void AppSettings::installFirstRunFiles (int settingsVersion)
 {
     const auto settingsFile = m_propertiesFile->getFile();
@@ -363,7 +491,7 @@ void AppSettings::convertFromVersion (int settingsVersion)
         m_appSettings.setProperty (IDs::UseOpenGL, false, nullptr);
 
     if (settingsVersion <= 8)
-        m_appSettings.setProperty (IDs::MidiExpOptions, (int) m_appSettings.getProperty (IDs::MidiExpOptions, 7) | 0x200, nullptr);
+        m_appSettings.setProperty (IDs::MidiExpOptions, readClamped (m_appSettings, IDs::MidiExpOptions, 7, 0, 0xffff) | 0x200, nullptr);
 }
 
 void AppSettings::checkFolderSettings()
@@ -467,9 +595,9 @@ juce::String AppSettings::getDefaultDir (const juce::Identifier& key)
 }
 
 //==============================================================================
-int AppSettings::getAutoScroll() const { return m_uiState.getProperty (IDs::AutoScroll, 1); }
-int AppSettings::getMouseWheelAction() const { return m_uiState.getProperty (IDs::MouseWheelAction, 1); }
-int AppSettings::getZoomRefPt() const { return m_uiState.getProperty (IDs::ZoomRefPt, 3); }
+int AppSettings::getAutoScroll() const { return readClamped (m_uiState, IDs::AutoScroll, 1, 0, 2); }
+int AppSettings::getMouseWheelAction() const { return readClamped (m_uiState, IDs::MouseWheelAction, 1, 0, 1); }
+int AppSettings::getZoomRefPt() const { return readClamped (m_uiState, IDs::ZoomRefPt, 3, 0, 3); }
 
 void AppSettings::setAutoScroll (int mode)
 {
@@ -485,7 +613,7 @@ void AppSettings::setAutoScroll (int mode)
 
 int AppSettings::getChordNotationFormat (const juce::ValueTree& settingsTree)
 {
-    return settingsTree.getProperty (IDs::ChordNotationFormat, 0);
+    return readClamped (settingsTree, IDs::ChordNotationFormat, 0, 0, 2);
 }
 
 void AppSettings::setUseGpu (juce::ValueTree settingsTree, bool shouldUseGpu)

@@ -16,13 +16,19 @@ class AppSettings : public juce::ValueTree::Listener
 {
 public:
     /** Loads the file, installs the built-in themes and label-colour schemes on a first run or
-        after an upgrade, converts older settings and checks the folder settings. */
+        after an upgrade (never over an existing file), converts older settings and checks the folder
+        settings. A file that cannot be read (damaged, too large, too deeply nested) is kept aside as a
+        numbered ".unreadable" copy and defaults take its place; that is not a first run. */
     explicit AppSettings (const juce::PropertiesFile::Options& options);
     ~AppSettings() override;
 
     //==============================================================================
     /** Builds the properties file from the options and fills the trees, lists and texts from it. */
     void loadFromFile (const juce::PropertiesFile::Options& options);
+
+    /** Copies an unreadable settings file to the first free name of "<name>.unreadable",
+        "<name>.unreadable.2", ...; returns the copy, or none when it could not be made. */
+    static juce::File setAsideUnreadableFile (const juce::File& file);
 
     /** Writes the nine trees into the properties file. */
     void save();
@@ -49,6 +55,7 @@ public:
     static juce::String getDefaultDir (const juce::Identifier& key);
 
     //==============================================================================
+    /** Clamped to the values the views know; a value that is not a number reads as the default. */
     int getAutoScroll() const;
     int getMouseWheelAction() const;
     int getZoomRefPt() const;
@@ -103,9 +110,12 @@ public:
     bool m_keyMappingsRestored = false;
 
 private:
+    bool m_fileSetAside = false;
+
     std::vector<juce::ValueTree*> getListenedTrees();
     void loadMarkerLabelSets();
     void migrateMarkerLabelSets();
+    int readSettingsVersion();
     void installFirstRunFiles (int settingsVersion);
     void convertFromVersion (int settingsVersion);
     void checkFolderSettings();

@@ -499,7 +499,8 @@ void BeatsDataModel::ExpandBarsToBeats (const BeatTimings& bars, const TimeSigna
                 beatNumbers->push_back (1);
         }
 
-        if (time >= switchTime)
+        // Only a real switch moves on: a bar at infinity (from a damaged song) must not step past the list.
+        if (switchTime != never && time >= switchTime)
         {
             signatureBarIndices.push_back (static_cast<int> (i));
             ++signature;

@@ -13,7 +13,7 @@ packages=(
   # libraries
   librubberband-dev libtag1-dev libspeexdsp-dev libmpg123-dev libeigen3-dev
   xtensor-dev nlohmann-json3-dev libfftw3-dev libgtest-dev libgmock-dev
-  libbenchmark-dev fonts-roboto
+  libbenchmark-dev fonts-roboto libexpat1-dev
   # real parts the tests start
   xvfb xauth x11-utils openbox imagemagick jackd2 libgl1-mesa-dri sox lame vorbis-tools
 )

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 TuningEstimatorJob::TuningEstimatorJob (const juce::String& name, std::shared_ptr<const std::vector<double>> signal,
                                         int sampleRate, Callback callback)
@@ -24,11 +25,24 @@ juce::ThreadPoolJob::JobStatus TuningEstimatorJob::runJob()
         sampleCount = (int32_t) std::min<size_t> (m_signal->size(), (size_t) std::numeric_limits<int32_t>::max());
     }
 
-    const auto deviation = estimate_tuning (samples, sampleCount, m_sampleRate, TuningParameters {});
+    double deviation = 0.0;
+    bool failed = false;
+
+    try
+    {
+        deviation = estimate_tuning (samples, sampleCount, m_sampleRate, TuningParameters {});
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Reported like a stopped estimate, which leaves the song's tuning as it was.
+        juce::Logger::writeToLog ("Tuning estimation failed: not enough memory");
+        failed = true;
+    }
+
     const auto reference = TuningEstimator::referenceFor (deviation);
 
-    const auto status = finishTask() ? TuningEstimator::CallbackStatus::cancelled
-                                     : TuningEstimator::CallbackStatus::finished;
+    const auto status = finishTask() || failed ? TuningEstimator::CallbackStatus::cancelled
+                                               : TuningEstimator::CallbackStatus::finished;
 
     if (m_callback != nullptr)
         postResult (m_callback, reference.referenceHz, reference.deviation, status);

@@ -437,6 +437,16 @@ TEST_F (AudioFileLoaderTest, DamagedAndHostileFilesAreRefusedQuicklyWithAReason)
     randomMp3.replaceWithData (noise.getData(), noise.getSize());
     const auto folderMp3 = dir.getChildFile ("folder.mp3");
     folderMp3.createDirectory();
+    // Found by the fuzzer: a tiny WAV whose cue list claims 1.8 GB, which the framework's reader would
+    // allocate and walk for minutes.
+    juce::MemoryOutputStream cues;
+    cues.write ("RIFF", 4);
+    cues.writeInt (56);
+    cues.write ("WAVEcue ", 8);
+    cues.writeInt (0x6dff2a66);
+    cues.writeRepeatedByte (1, 40);
+    const auto hugeCues = dir.getChildFile ("cues.wav");
+    hugeCues.replaceWithData (cues.getData(), cues.getDataSize());
     const auto pipe = dir.getChildFile ("pipe.wav");
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
@@ -450,6 +460,7 @@ TEST_F (AudioFileLoaderTest, DamagedAndHostileFilesAreRefusedQuicklyWithAReason)
                     Case { audiotest::writeWavHeader (dir.getChildFile ("41ch.wav"), 41, 44100, 8, 41 * 100, 41 * 100),
                            AudioFileLoader::ReaderFailed, "1 to 40 can be loaded" },
                     Case { randomMp3, AudioFileLoader::ReaderFailed, "no run of valid MPEG audio frames" },
+                    Case { hugeCues, AudioFileLoader::ReaderFailed, "claims more bytes than the file has" },
                     Case { pipe, AudioFileLoader::ReaderFailed, "not a regular, readable file" },
                     Case { folderMp3, AudioFileLoader::FileMissing, "" } })
     {
@@ -595,4 +606,58 @@ TEST_F (AudioFileLoaderTest, RunningOutOfMemoryInTheJobIsAFailedLoad)
     app.getJobPool().AddJob (std::move (job));
     EXPECT_EQ (waitForEnd().statuses(), std::vector<int> { 4 });
 #endif
+}
+
+TEST_F (AudioFileLoaderTest, PlayingWhileAConvertedFileLoadsReadsOnlyFinishedSamples)
+{
+    // Meant for the ThreadSanitizer build as much as for this one: the player's thread reads while the
+    // loading thread writes and converts.
+    const int length = 10 * 48000;
+    const auto file = audiotest::writeToneWav (folder().getChildFile ("tone48.wav"), length, 48000.0, 2);
+
+    std::atomic<ReferenceCountedBuffer*> shared { nullptr };
+    std::atomic<bool> done { false };
+    std::atomic<int> badSamples { 0 }, samplesHeard { 0 };
+
+    std::thread player ([&]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        int position = 0;
+
+        while (! done.load())
+        {
+            auto* buffer = shared.load();
+            if (buffer == nullptr)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+
+            const auto read = buffer->readLoaded (juce::AudioSourceChannelInfo (&block, 0, 512), position);
+            for (int i = 100; i < read; ++i)
+                if (std::abs (block.getSample (0, i) - toneSample (0, position + i, 44100.0)) > 2.0e-3f && position > 0)
+                    ++badSamples;
+
+            samplesHeard += read;
+            position = read > 0 ? position + read : position;
+        }
+    });
+
+    reports = std::make_shared<Reports>();
+    auto callback = [this, &shared, inner = recorder()] (ReferenceCountedBuffer::Ptr buffer, Status status, int count, int tag)
+    {
+        if (status == AudioFileLoader::Allocated)
+            shared = buffer.get();
+        inner (buffer, status, count, tag);
+    };
+
+    AudioFileLoader::OpenAudioResource (file.getFullPathName(), callback, 44100.0, 0, "Load Audio");
+    const auto& r = waitForEnd();
+    testsupport::pumpMessagesUntil ([&] { return samplesHeard.load() >= 441000 - 512; }, 10000);
+    done = true;
+    player.join();
+
+    ASSERT_EQ (r.list.back().status, AudioFileLoader::Finished);
+    EXPECT_GT (samplesHeard.load(), 0);
+    EXPECT_EQ (badSamples.load(), 0);
 }

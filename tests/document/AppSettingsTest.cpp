@@ -334,13 +334,102 @@ TEST (AppSettings, UnreadableFileIsKeptAsideAndDefaultsAreUsed)
     settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"AppSettings\"");
 
     auto settings = std::make_unique<AppSettings> (settingsOptions());
-    EXPECT_FALSE (settings->m_propertiesFile->isValidFile());
     EXPECT_EQ ((int) settings->m_appSettings["SettingsVersion"], 10);
     EXPECT_EQ (settings->m_markerLabelSets.getNumChildren(), 7);
     settings.reset();
 
     EXPECT_EQ (settingsFile().getSiblingFile ("Quavero.settings.xml.unreadable").loadFileAsString(),
                "<PROPERTIES><VALUE name=\"AppSettings\"");
+    EXPECT_TRUE (readSettingsFile().containsKey ("AppSettings")) << "the defaults are saved in its place";
+}
+
+TEST (AppSettings, ADamagedOrHostileFileNeverReplacesTheUserFilesBesideIt)
+{
+    TemporaryHome home ("Damaged");
+    const auto folder = settingsFile().getParentDirectory();
+    AppSettings (settingsOptions()).m_propertiesFile->saveIfNeeded();
+
+    // What a user has made since the first run.
+    const auto theme = folder.getChildFile ("themes").findChildFiles (juce::File::findFiles, false, "*.theme")[0];
+    const auto labelSet = folder.getChildFile ("marker_label_sets/Chords").findChildFiles (juce::File::findFiles, false, "*.mset")[0];
+    ASSERT_TRUE (theme.replaceWithText ("my own theme"));
+    ASSERT_TRUE (labelSet.replaceWithText ("my own labels"));
+    const auto cache = folder.getSiblingFile ("cache");
+    ASSERT_TRUE (cache.getChildFile ("analysis.bin").create());
+
+    const auto header = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n");
+    juce::MemoryBlock binary;
+    binary.setSize (3000);
+    juce::Random (8).fillBitsRandomly (binary.getData(), binary.getSize());
+    juce::MemoryOutputStream manyAttributes;
+    for (int i = 0; i < 200000; ++i)
+        manyAttributes << " a" << i << "=\"1\"";
+
+    struct Case { const char* what; juce::String content; const char* logged; };
+    for (auto c : { Case { "garbage", "Not settings at all { ] >", "Unreadable settings file kept as" },
+                    Case { "binary", binary.toString(), "Unreadable settings file kept as" },
+                    Case { "empty", "", "Unreadable settings file kept as" },
+                    Case { "cut short", header + "<VALUE name=\"AppSettings\"><AppSettings SettingsVer", "kept as" },
+                    Case { "wrong root", header.replace ("PROPERTIES", "Banana") + "</Banana>", "kept as" },
+                    Case { "10,000 nested elements",
+                           header + "<VALUE name=\"Layout\">" + juce::String::repeatedString ("<a>", 10000), "nested" },
+                    Case { "5 MB", header + juce::String::repeatedString ("<!-- padding -->", 350000) + "</PROPERTIES>",
+                           "larger than" },
+                    Case { "200,000 attributes", header + "<VALUE name=\"UiState\"><UiState" + manyAttributes.toString() + "/></VALUE></PROPERTIES>",
+                           "attributes" },
+                    Case { "a text version", header + "<VALUE name=\"AppSettings\"><AppSettings SettingsVersion=\"abc\"/></VALUE></PROPERTIES>",
+                           "Settings version 'abc' is not valid" },
+                    Case { "a negative version", header + "<VALUE name=\"AppSettings\"><AppSettings SettingsVersion=\"-3\"/></VALUE></PROPERTIES>",
+                           "Settings version '-3' is not valid" } })
+    {
+        const auto backupsBefore = countFiles (folder, "Quavero.settings.xml.unreadable*");
+        ASSERT_TRUE (settingsFile().replaceWithText (c.content)) << c.what;
+
+        LogCapture log;
+        const auto started = juce::Time::getMillisecondCounter();
+        {
+            AppSettings settings (settingsOptions());
+            EXPECT_EQ ((int) settings.m_appSettings["SettingsVersion"], 10) << c.what;
+            EXPECT_TRUE (settings.m_uiState.hasType ("UiState")) << c.what;
+        }
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << c.what;
+
+        EXPECT_EQ (theme.loadFileAsString(), "my own theme") << c.what;
+        EXPECT_EQ (labelSet.loadFileAsString(), "my own labels") << c.what;
+        EXPECT_TRUE (cache.getChildFile ("analysis.bin").existsAsFile()) << c.what;
+        EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains (c.logged)) << c.what << ": " << log.getLines().joinIntoString ("\n");
+
+        // Every failure keeps its own copy.
+        EXPECT_EQ (countFiles (folder, "Quavero.settings.xml.unreadable*"), backupsBefore + 1) << c.what;
+    }
+}
+
+TEST (AppSettings, BadValuesInAReadableFileAreDroppedWithALogLineOrClamped)
+{
+    TemporaryHome home ("BadValues");
+    writeSettingsFile ({ { "AppSettings", R"(<AppSettings SettingsVersion="10" ChordNotationFormat="1e30"/>)" },
+                         { "UiState", R"(<Banana ZoomRefPt="1"/>)" },
+                         { "Layout", "not a tree at all" } });
+
+    LogCapture log;
+    AppSettings settings (settingsOptions());
+    EXPECT_TRUE (settings.m_uiState.hasType ("UiState"));
+    EXPECT_FALSE (settings.m_uiState.hasProperty ("ZoomRefPt"));
+    EXPECT_TRUE (log.contains ("Settings entry 'UiState' is ignored: it holds <Banana>"));
+    EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("Settings entry 'Layout' is ignored: it is not well-formed XML"));
+    EXPECT_EQ (AppSettings::getChordNotationFormat (settings.m_appSettings), 2);
+
+    struct Case { const char* key; const char* stored; int expected; };
+    for (auto c : { Case { "ZoomRefPt", "-99999999999999", 0 }, Case { "ZoomRefPt", "99999999999999", 3 },
+                    Case { "ZoomRefPt", "2", 2 }, Case { "AutoScroll", "7", 2 }, Case { "AutoScroll", "-1", 0 },
+                    Case { "MouseWheelAction", "abc", 1 }, Case { "MouseWheelAction", "", 1 } })
+    {
+        settings.m_uiState.setProperty (c.key, c.stored, nullptr);
+        const auto read = juce::String (c.key) == "ZoomRefPt"    ? settings.getZoomRefPt()
+                          : juce::String (c.key) == "AutoScroll" ? settings.getAutoScroll()
+                                                                 : settings.getMouseWheelAction();
+        EXPECT_EQ (read, c.expected) << c.key << " = " << c.stored;
+    }
 }
 
 TEST (AppSettings, WritesTheFileThreeSecondsAfterTheLastChangeOfAListenedTree)

@@ -46,4 +46,23 @@ if "$runner" analyse "$scratch/missing.wav" "$scratch/none" 2>/dev/null; then
   echo "a missing file must fail" >&2
   exit 1
 fi
+
+# Non-ASCII names and formats other than WAV go through the app's loader as well.
+cp "$scratch/tone.wav" "$scratch/Café.wav"
+"$runner" analyse "$scratch/Café.wav" "$scratch/cafe"
+grep -qx '0.00' "$scratch/cafe/tuning.txt"
+sox "$scratch/tone.wav" "$scratch/tone.flac"
+"$runner" analyse "$scratch/tone.flac" "$scratch/flac"
+grep -q '"audio_seconds": 5' "$scratch/flac/timing.json"
+
+# ...and meet its checks: a header claiming 1 Hz, and a FLAC cut short.
+cp "$scratch/tone.wav" "$scratch/slow.wav"
+printf '\x01\x00\x00\x00' | dd of="$scratch/slow.wav" bs=1 seek=24 conv=notrunc status=none
+head -c $(( $(stat -c %s "$scratch/tone.flac") / 2 )) "$scratch/tone.flac" > "$scratch/cut.flac"
+for bad in slow.wav cut.flac; do
+  if "$runner" analyse "$scratch/$bad" "$scratch/none" 2>/dev/null; then
+    echo "$bad must fail" >&2
+    exit 1
+  fi
+done
 echo "runner smoke run passed"

@@ -207,10 +207,11 @@ void AppTheme::installDefaultThemes (const juce::File& themesFolder)
     if (! themesFolder.isDirectory())
         return;
 
-    // Every entry lies under "themes/", so unpacking into the parent fills the folder.
+    // Every entry lies under "themes/", so unpacking into the parent fills the folder. A theme the user
+    // already has, edited or not, stays as it is.
     juce::MemoryInputStream archiveData (BinaryData::themes_zip, (size_t) BinaryData::themes_zipSize, false);
     juce::ZipFile archive (archiveData);
-    archive.uncompressTo (themesFolder.getParentDirectory(), true);
+    archive.uncompressTo (themesFolder.getParentDirectory(), false);
 }
 
 std::unique_ptr<juce::XmlElement> AppTheme::parseFallbackTheme()

@@ -45,7 +45,7 @@ public:
     void refreshThemeList();
     const juce::Array<juce::File>& getThemeFiles() const noexcept { return m_themeFiles; }
 
-    /** Unpacks the built-in themes into the given "themes" folder, replacing files of the same names. */
+    /** Unpacks the built-in themes into the given "themes" folder, keeping any file of the same name. */
     static void installDefaultThemes (const juce::File& themesFolder);
 
     /** The built-in theme used when the chosen one cannot be loaded. */

@@ -1,20 +1,12 @@
 #include "runner/AnalysisAudio.h"
 
 #include "audio/AudioFileLoader.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "audio/CheckedReaderSource.h"
 
 bool AnalysisAudio::load (const juce::File& file, juce::String& error)
 {
-    // The project's loader finds its formats through the running app, which the runner is not;
-    // outside it only its fast MP3 reader works, so JUCE's formats read the rest.
+    // The app's own checks: format by content, believable header, no framework MP3 decoder.
     auto reader = AudioFileLoader::CreateReaderFor (file, sampleRate);
-    juce::AudioFormatManager formats;
-    if (reader == nullptr)
-    {
-        formats.registerBasicFormats();
-        reader.reset (formats.createReaderFor (file));
-    }
     if (reader == nullptr)
     {
         error = "cannot read audio from " + file.getFullPathName();
@@ -22,14 +14,19 @@ bool AnalysisAudio::load (const juce::File& file, juce::String& error)
     }
     const auto length = reader->lengthInSamples;
     const auto rate = reader->sampleRate;
-    if (rate <= 0.0 || length <= 0 || reader->numChannels == 0)
+    if (length <= 0)
     {
         error = "no audio in " + file.getFullPathName();
         return false;
     }
 
-    juce::AudioFormatReaderSource song (reader.get(), false);
+    CheckedReaderSource song (std::move (reader));
     m_copy = MonoAnalysisCopy::make (song, length, rate);
+    if (song.hasFailed())
+    {
+        error = "the file ends or fails to decode before its announced length: " + file.getFullPathName();
+        return false;
+    }
     // As the beat analysis job converts the shared copy.
     m_samples.assign (m_copy->begin(), m_copy->end());
     m_sourceSampleRate = rate;

@@ -9,9 +9,9 @@
 
 /** The project's mono 11,025 Hz analysis copy of an audio file, as every analysis reads it.
 
-    MP3 files are read with the project's fast MP3 reader, others with JUCE's audio formats (the
-    project's loader reaches those only through the running app); the copy itself is made by
-    MonoAnalysisCopy, as the app makes it, so the kit measures what users get. */
+    Files are opened by the app's loader (format by content, header checks, the fast MP3 reader) and
+    read with the same check for files cut short; the copy itself is made by MonoAnalysisCopy, as the
+    app makes it, so the kit measures what users get. */
 class AnalysisAudio
 {
 public:

@@ -22,17 +22,19 @@ int fail (const juce::String& message)
 // Analyses one audio file with the project's own code, for the evaluation kit.
 int main (int argc, char** argv)
 {
-    const juce::String mode (argc > 1 ? argv[1] : "");
+    // File names are UTF-8 on Linux; the framework's plain char constructor takes ASCII only.
+    const auto arg = [argc, argv] (int i) { return i < argc ? juce::String::fromUTF8 (argv[i]) : juce::String(); };
+    const auto mode = arg (1);
     // analyse takes its options in pairs after the two paths
     juce::String beatModel, chordModels;
     bool optionsOk = argc >= 4 && (argc == 4 || (mode == "analyse" && argc % 2 == 0));
     for (int i = 4; optionsOk && i + 1 < argc; i += 2)
     {
-        const juce::String option (argv[i]);
+        const auto option = arg (i);
         if (option == "--beat-model")
-            beatModel = argv[i + 1];
+            beatModel = arg (i + 1);
         else if (option == "--chord-models")
-            chordModels = argv[i + 1];
+            chordModels = arg (i + 1);
         else
             optionsOk = false;
     }
@@ -43,8 +45,8 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto input = cwd.getChildFile (juce::String (argv[2]));
-    const auto output = cwd.getChildFile (juce::String (argv[3]));
+    const auto input = cwd.getChildFile (arg (2));
+    const auto output = cwd.getChildFile (arg (3));
 
     AnalysisAudio audio;
     juce::String error;
