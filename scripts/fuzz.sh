@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer), each target for a bounded time. Not part of CI: the normal test
 # run replays every file of tools/fuzz/corpus/ instead.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET (600)] [TARGET...]
-#   targets: AudioFile MP3Reader SettingsFile SongTrees ChordLabels MarkerLabelSets (default: all)
+#   targets: AudioFile MP3Reader SettingsFile SongTrees ChordLabels MarkerLabelSets SongFile Lrc (default: all)
 # Inputs found go to build-fuzz/findings/<target>/; a crash, once mended, is copied into
 # tools/fuzz/corpus/<target>/ so that the tests replay it for ever after.
 set -euo pipefail
@@ -12,7 +12,7 @@ build=${QUAVERO_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(AudioFile MP3Reader SettingsFile SongTrees ChordLabels MarkerLabelSets)
+[[ ${#targets[@]} -gt 0 ]] || targets=(AudioFile MP3Reader SettingsFile SongTrees ChordLabels MarkerLabelSets SongFile Lrc)
 
 # The fuzzing compiler is needed here only, not by the build or the tests.
 command -v clang++ >/dev/null || "$root/scripts/install-packages.sh" clang

@@ -190,7 +190,7 @@ TEST_F (SongFile, AudioNamesResolveBesideTheSongFirstThenInTheAudioFolders)
 TEST_F (SongFile, ParserSurvivesEverySavedCrashInput)
 {
     // Inputs the song-file fuzzer keeps: each must load cleanly or be refused, never crash.
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (QUAVERO_TEST_DATA_DIR).getChildFile ("songfiles"), false))
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (QUAVERO_TEST_DATA_DIR).getParentDirectory().getParentDirectory().getChildFile ("tools/fuzz/corpus/SongFile"), false))
     {
         const auto result = document->loadDocument (entry.getFile());
         if (result.failed())

@@ -61,7 +61,7 @@ TEST (LrcFormat, TimeStampsCarryTheirRounding)
 // The fuzzer's saved inputs, replayed: each must read without a crash or a hang.
 TEST (LrcFormat, FuzzCorpusReadsSafely)
 {
-    const auto corpus = testsupport::testDataFile ("fuzz/lrc");
+    const auto corpus = juce::File (QUAVERO_TEST_DATA_DIR).getParentDirectory().getParentDirectory().getChildFile ("tools/fuzz/corpus/Lrc");
     const auto files = corpus.findChildFiles (juce::File::findFiles, false, "*");
     ASSERT_FALSE (files.isEmpty());
     for (const auto& file : files)

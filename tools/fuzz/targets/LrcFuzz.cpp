@@ -1,4 +1,6 @@
 // libFuzzer entry for the LRC reader: any bytes, as the reader gets them from a file or a download.
+#include "../FuzzSupport.h"
+
 #include "lyrics/LrcFormat.h"
 
 #include <cstddef>
