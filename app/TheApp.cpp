@@ -674,6 +674,9 @@ void TheApp::loadSettings()
             m_settings.reset();
             m_settings = std::make_unique<AppSettings> (options);
 
+            if (m_settings->wasFileSetAside())
+                juce::Logger::writeToLog ("Error reading settings file. Setting to default values.");
+
             if (m_settings->m_propertiesFile->isValidFile())
                 break;
         }

@@ -109,6 +109,9 @@ public:
         write the recent lists or the mappings, so an early failure cannot empty them. */
     bool m_keyMappingsRestored = false;
 
+    /** True when the file could not be read and was kept aside for defaults. */
+    bool wasFileSetAside() const noexcept { return m_fileSetAside; }
+
 private:
     bool m_fileSetAside = false;
 
