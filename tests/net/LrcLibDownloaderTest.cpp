@@ -96,6 +96,9 @@ struct LoopbackServer : juce::Thread
             char buffer[4096];
             while (request.find ("\r\n\r\n") == std::string::npos)
             {
+                // The request may not have arrived yet when the connection is taken.
+                if (client->waitUntilReady (true, 5000) != 1)
+                    break;
                 const auto got = client->read (buffer, sizeof (buffer), false);
                 if (got <= 0)
                     break;
