@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "stems/SourceSeparationJob.h"
 
 #include "jobs/ProgressMonitoredThreadPool.h"
@@ -127,6 +128,8 @@ TEST (SourceSeparationJob, PostsStemsAndStatusToTheMessageThread)
     pool.AddJob (std::make_unique<SourceSeparationJob> ("Separate Tracks", nullptr, &processor, record));
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return deliveries.size() == 2; }));
 
+    // The pool may run the two jobs side by side, so they can finish in either order.
+    std::sort (deliveries.begin(), deliveries.end(), [] (auto& a, auto& b) { return a.status < b.status; });
     EXPECT_EQ (deliveries[0].status, 0);
     EXPECT_EQ (deliveries[0].stems, 1u);
     EXPECT_TRUE (deliveries[0].onMessageThread);
