@@ -75,7 +75,9 @@ juce::MouseCursor makeCursor (int kind)
 } // namespace
 
 BarTrack::BarTrack (ViewAreaDataModel& viewArea, TransportModel& transport, BeatsDataModel& beats)
-    : m_loopMarker (transport, beats, findColour (AppLookAndFeel::loopRegionColourId),
+    : ProgressMonitorSite ("Bars " + std::to_string (nextInstanceNumber++), "Analyzing Beats:", this,
+                           ProgressMonitorSite::applicationPool()),
+      m_loopMarker (transport, beats, findColour (AppLookAndFeel::loopRegionColourId),
                     findColour (AppLookAndFeel::loopRegionDarkColourId), viewArea,
                     lookUpModel<PhraseTrainerDataModel> ("PhraseTrainer"), lookUpModel<KeyTrainerDataModel> ("KeyTrainer")),
       m_playhead (transport, *this),
@@ -85,8 +87,7 @@ BarTrack::BarTrack (ViewAreaDataModel& viewArea, TransportModel& transport, Beat
       m_moveAllCursor (makeCursor (0)),
       m_stretchCursor (makeCursor (1)),
       m_moveBarCursor (makeCursor (2)),
-      m_rangeCursor (makeCursor (3)),
-      m_taskFilter ("Bars " + juce::String (nextInstanceNumber++))
+      m_rangeCursor (makeCursor (3))
 {
     m_viewArea.addListener (this);
     m_transport.addListener (this);
@@ -141,10 +142,9 @@ void BarTrack::seekTo (bool snap, double t)
 }
 
 //==============================================================================
-void BarTrack::showGauge (juce::Component& gauge)
+void BarTrack::showGauge (std::shared_ptr<GuiAttachment> gauge)
 {
-    m_gauge = &gauge;
-    addAndMakeVisible (gauge);
+    ProgressMonitorSite::showGauge (std::move (gauge));
     setEnabled (false);
     m_editFixedBpm = false;
     m_dragRange = { -1, -1 };
@@ -154,12 +154,9 @@ void BarTrack::showGauge (juce::Component& gauge)
     m_beats.NotifyBeatsChanged();
 }
 
-void BarTrack::removeGauge()
+void BarTrack::hideGauge (std::shared_ptr<GuiAttachment> gauge)
 {
-    if (m_gauge != nullptr)
-        removeChildComponent (m_gauge);
-
-    m_gauge = nullptr;
+    ProgressMonitorSite::hideGauge (std::move (gauge));
     // Enabled again here: nobody else is bound to do it once the analysis is over.
     setEnabled (true);
     repaint();

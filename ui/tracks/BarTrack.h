@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/ProgressMonitorSite.h"
 #include "models/BeatsDataModel.h"
 #include "models/TransportModel.h"
 #include "models/ViewAreaDataModel.h"
@@ -18,7 +19,8 @@
 class BarTrack : public TrackBaseComponent,
                  public ViewAreaDataModel::Listener,
                  public TransportModel::Listener,
-                 public BeatsDataModel::Listener
+                 public BeatsDataModel::Listener,
+                 public ProgressMonitorSite
 {
 public:
     BarTrack (ViewAreaDataModel& viewArea, TransportModel& transport, BeatsDataModel& beats);
@@ -46,9 +48,10 @@ public:
     ViewAreaDataModel& getViewArea() const noexcept { return m_viewArea; }
 
     //==============================================================================
-    // Analysis progress: the lane is disabled while a gauge shows and enabled again when it goes.
-    void showGauge (juce::Component& gauge);
-    void removeGauge();
+    // Analysis progress, for the jobs named after the lane ("Bars 1" for the first lane): the lane is
+    // disabled while a gauge shows and enabled again when it goes.
+    void showGauge (std::shared_ptr<GuiAttachment> gauge) override;
+    void hideGauge (std::shared_ptr<GuiAttachment> gauge) override;
 
     //==============================================================================
     // Pure rules, public for the tests.
@@ -155,14 +158,12 @@ private:
     juce::MouseCursor m_moveAllCursor, m_stretchCursor, m_moveBarCursor, m_rangeCursor;
     std::shared_ptr<const BeatTimings> m_fixedBpmSnapshot;
     juce::ValueTree m_timeSigSnapshot;
-    juce::Component* m_gauge = nullptr;
     int m_grabOffset = 0;
     double m_grabbedOriginalTime = 0.0;
     bool m_savedLooping = false;
     int m_dragReferenceVisible = 0;
     double m_dragReferenceTime = 0.0;
     juce::ListenerList<Listener> m_listeners;
-    juce::String m_taskFilter;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BarTrack)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarTrack)

@@ -14,6 +14,7 @@ std::unique_ptr<GenericMarker> MarkerTrack::makeGenericMarker (const juce::Value
 
 MarkerTrack::MarkerTrack (juce::UndoManager* undoManager, MarkerFactory factory, int colourId)
     : ValueTreeObjectList<GenericMarker> (juce::ValueTree()),
+      ProgressMonitorSite ({}, {}, this, nullptr),
       m_undoManager (undoManager),
       m_factory (std::move (factory)),
       m_colourId (colourId)
@@ -22,8 +23,10 @@ MarkerTrack::MarkerTrack (juce::UndoManager* undoManager, MarkerFactory factory,
 
 MarkerTrack::MarkerTrack (juce::ValueTree markersTree, const juce::String& name, ViewAreaDataModel* viewArea,
                           SnappingInterface* snapping, MarkerFactory factory, int colourId, const juce::String& kindName,
-                          bool contiguous)
+                          bool contiguous, const juce::String& progressFilter, const juce::String& progressText)
     : ValueTreeObjectList<GenericMarker> (markersTree),
+      ProgressMonitorSite (progressFilter.toStdString(), progressText.toStdString(), this,
+                           progressFilter.isEmpty() ? nullptr : ProgressMonitorSite::applicationPool()),
       m_undoManager (nullptr),
       m_factory (std::move (factory)),
       m_colourId (colourId),
@@ -638,19 +641,15 @@ void MarkerTrack::deleteAllMarkers()
 }
 
 //==============================================================================
-void MarkerTrack::showGauge (juce::Component& gauge)
+void MarkerTrack::showGauge (std::shared_ptr<GuiAttachment> gauge)
 {
-    m_gauge = &gauge;
-    addAndMakeVisible (gauge);
+    ProgressMonitorSite::showGauge (std::move (gauge));
     setEnabled (false);
 }
 
-void MarkerTrack::removeGauge()
+void MarkerTrack::hideGauge (std::shared_ptr<GuiAttachment> gauge)
 {
-    if (m_gauge != nullptr)
-        removeChildComponent (m_gauge);
-
-    m_gauge = nullptr;
+    ProgressMonitorSite::hideGauge (std::move (gauge));
     // Enabled again here: nobody else is bound to do it once the analysis is over.
     setEnabled (true);
     repaint();

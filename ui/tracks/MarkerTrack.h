@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/ProgressMonitorSite.h"
 #include "models/SnappingInterface.h"
 #include "models/ViewAreaDataModel.h"
 #include "ui/tracks/BarLineDrawer.h"
@@ -25,7 +26,8 @@ class MarkerLabelSet;
 
 class MarkerTrack : public MarkerTrackBase,
                     public ValueTreeObjectList<GenericMarker>,
-                    private ViewAreaDataModel::Listener
+                    private ViewAreaDataModel::Listener,
+                    public ProgressMonitorSite
 {
 public:
     /** Makes the lane's kind of marker for a "Marker" child. */
@@ -34,16 +36,19 @@ public:
     static std::unique_ptr<GenericMarker> makeGenericMarker (const juce::ValueTree& tree, MarkerTrack& lane);
 
     /** The undo manager may be null: the lane's edits are then not undoable. colourId is the lane's
-        background; marker outlines use colourId + 2 (unselected) and + 3 (selected). */
+        background; marker outlines use colourId + 2 (unselected) and + 3 (selected). Such a lane
+        shows no job progress. */
     explicit MarkerTrack (juce::UndoManager* undoManager = nullptr,
                           MarkerFactory factory = makeGenericMarker,
                           int colourId = 0x231000e);
 
     /** A lane as the work area builds it: its tree, short name, view area, snapping, factory, colour id,
-        the marker kind for menus, and its mode; `initialise` then builds the markers. */
+        the marker kind for menus, and its mode; `initialise` then builds the markers. The lane shows
+        the progress of the application's pool jobs whose name contains the progress filter, with the
+        progress text; without a filter it shows none. */
     MarkerTrack (juce::ValueTree markersTree, const juce::String& name, ViewAreaDataModel* viewArea,
                  SnappingInterface* snapping, MarkerFactory factory, int colourId, const juce::String& kindName,
-                 bool contiguous);
+                 bool contiguous, const juce::String& progressFilter = {}, const juce::String& progressText = {});
 
     /** Sorts the tree, builds the markers and makes the lane want keyboard focus. */
     void initialise();
@@ -124,8 +129,8 @@ public:
 
     //==============================================================================
     // Analysis progress: the lane is disabled while a gauge shows and enabled again when it goes.
-    virtual void showGauge (juce::Component& gauge);
-    virtual void removeGauge();
+    void showGauge (std::shared_ptr<GuiAttachment> gauge) override;
+    void hideGauge (std::shared_ptr<GuiAttachment> gauge) override;
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -194,7 +199,6 @@ private:
     SnappingInterface* m_snapping = nullptr;
     BarTrack* m_barTrack = nullptr;
     std::unique_ptr<BarLineDrawer> m_barLineDrawer;
-    juce::Component* m_gauge = nullptr;
     bool m_contiguous = false;
     int m_defaultSnapMode = 6;
     double m_snapTolerance = 0.0;

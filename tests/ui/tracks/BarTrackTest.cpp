@@ -195,12 +195,13 @@ TEST (BarTrack, FixedBpmNeedsTwoBarsAndAddABarNeedsABarLine)
 TEST (BarTrack, LaneComesBackAfterTheAnalysisGauge)
 {
     Lane f;
-    juce::Component gauge;
+    auto gauge = std::make_shared<GuiAttachment>();
     f.lane->showGauge (gauge);
     EXPECT_FALSE (f.lane->isEnabled());
-    f.lane->removeGauge();
+    EXPECT_EQ (gauge->getParentComponent(), f.lane.get());
+    f.lane->hideGauge (gauge);
     EXPECT_TRUE (f.lane->isEnabled());
-    EXPECT_EQ (gauge.getParentComponent(), nullptr);
+    EXPECT_EQ (gauge->getParentComponent(), nullptr);
 }
 
 TEST (BarTrack, BeatsFileTextAndWriting)

@@ -235,11 +235,13 @@ TEST (MarkerTrackEditing, AddAndRemoveFollowTheSpanRules)
 TEST (MarkerTrackEditing, LaneComesBackAfterTheAnalysisGauge)
 {
     Lane f (false, {});
-    juce::Component gauge;
+    auto gauge = std::make_shared<GuiAttachment>();
     f.lane.showGauge (gauge);
     EXPECT_FALSE (f.lane.isEnabled());
-    f.lane.removeGauge();
+    EXPECT_EQ (gauge->getParentComponent(), &f.lane);
+    f.lane.hideGauge (gauge);
     EXPECT_TRUE (f.lane.isEnabled());
+    EXPECT_EQ (gauge->getParentComponent(), nullptr);
 }
 
 TEST (MarkerTrackEditing, DrawsMarkersOverBarLinesInLightAndDarkThemes)
