@@ -186,6 +186,7 @@ TEST (ReferenceLanes, TheWorkAreaShowsAndRemovesThem)
     // A holder kept elsewhere outlives the work area and leaves it.
     area.reset();
     EXPECT_EQ (chords->lane->getParentComponent(), nullptr);
+    chords->lane->createComponentSnapshot (chords->lane->getLocalBounds()); // no bar lines from the gone bars lane
 }
 
 TEST (ReferenceLanes, HoldersGoCleanlyWithTheirLastOwner)
