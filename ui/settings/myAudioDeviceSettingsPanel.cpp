@@ -363,6 +363,10 @@ juce::String myAudioDeviceSettingsPanel::restartDevice()
         }
     }
 
+    // A device whose open threw stays behind unopened; the choosers then show no device, as is true.
+    if (auto* device = manager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+        closeDevice();
+
     return error.isNotEmpty() ? error
                               : juce::String ("Quavero couldn't restart the audio device. Please reconnect it or select another device.");
 }
