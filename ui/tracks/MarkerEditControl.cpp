@@ -376,6 +376,10 @@ void MarkerEditControl::deleteSelected()
 
     editNext();
     m_lane->deleteMarkers (selected);
+
+    // The edited marker's place in the lane moved up with the deletion.
+    m_markerIndex = m_markers.empty() ? -1 : m_lane->indexOf (m_markers.back());
+    updatePrevNextButtons();
 }
 
 void MarkerEditControl::markerRemoved (GenericMarker* marker)
@@ -385,6 +389,9 @@ void MarkerEditControl::markerRemoved (GenericMarker* marker)
 
     forget (m_markers);
     forget (m_sameTextMarkers);
+
+    if (m_markers.empty())
+        m_markerIndex = -1;
 }
 
 void MarkerEditControl::addToLabelSet()

@@ -72,8 +72,8 @@ public:
     juce::Colour getInitialColour() const noexcept { return m_initialColour; }
     /** Set by a text editor that writes the markers itself: value changes are ignored from then on. */
     void setValuesHandledByEditor() noexcept { m_valuesHandledByEditor = true; }
-    /** Lets value notifications through before the timer does (they are held back after editMarkers). */
-    void acceptValueChanges() noexcept { m_ignoreValueChanges = false; }
+    /** True from editMarkers until the notifications it caused have gone by. */
+    bool isIgnoringValueChanges() const noexcept { return m_ignoreValueChanges; }
 
     juce::Label m_colourCaption { "colourCaption", "Color:" };
     juce::TextButton m_addButton { "+" }, m_schemeButton { "..." }, m_prevButton { "<" }, m_nextButton { ">" };
