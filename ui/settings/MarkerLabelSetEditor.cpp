@@ -21,6 +21,8 @@ public:
                     std::make_unique<ColorPicker> (ColorPicker::fullPickerFlags))
     {
         m_name.getTextValue().referTo (entry.getPropertyAsValue (IDs::name, nullptr));
+        m_remove.setButtonText ("-");
+        m_remove.setTooltip ("Remove this label");
         m_remove.onClick = [&owner, entry]
         {
             const auto index = entry.getParent().indexOf (entry);
@@ -48,7 +50,7 @@ public:
 private:
     juce::TextEditor m_name;
     ColorEditorComponent m_colour;
-    juce::TextButton m_remove { "x" };
+    juce::TextButton m_remove { "remove" };
 };
 
 MarkerLabelSetEditor::MarkerLabelSetEditor (std::shared_ptr<MarkerLabelSet> labelSet, MarkerTrack* lane)
@@ -111,6 +113,11 @@ void MarkerLabelSetEditor::apply()
 
     if (m_lane != nullptr)
         m_labelSet->ApplySchemeToTrack (m_lane);
+}
+
+void MarkerLabelSetEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (AppLookAndFeel::surface1ColourId));
 }
 
 void MarkerLabelSetEditor::resized()

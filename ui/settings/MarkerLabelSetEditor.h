@@ -33,6 +33,7 @@ public:
     void removeEntry (int index);
     int getNumRows() const noexcept { return (int) m_rows.size(); }
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:

@@ -489,3 +489,19 @@ TEST (MarkerLaneCommands, LabExportWritesTimesAndChordLabels)
 
     MarkerTrack::lastLabExportPath = previousPath;
 }
+
+TEST (MarkerLaneCommands, RightClickSelectsTheMarkerAndOpensTheMenu)
+{
+    Fixture f (false, { { 1, 2, "A" }, { 3, 4, "B" } });
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 350.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier,
+                              0.0f, 0.0f, 0.0f, 0.0f, 0.0f, f.lane.get(), f.lane.get(), juce::Time(), { 350.0f, 10.0f }, juce::Time(), 1, false);
+    f.lane->mouseDown (e);
+
+    EXPECT_EQ (f.selected(), (std::vector<int> { 1 }));
+    EXPECT_FLOAT_EQ (f.lane->getMouseDownTime(), 3.5f);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    EXPECT_EQ (f.texts(), juce::StringArray ({ "A", "B" }));
+}
