@@ -17,11 +17,17 @@ start_services() {
     rm -f "$fifo"
     export DISPLAY=":$number"
     # A window manager, as on a desktop: JUCE expects the EWMH atoms it creates.
-    openbox >/dev/null 2>&1 &
-    services_pids+=($!)
-    for _ in $(seq 300); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-      sleep 0.1
+    # On a loaded machine openbox now and then exits before it owns the screen: start it again.
+    local attempt
+    for attempt in 1 2 3; do
+      openbox >/dev/null 2>&1 &
+      local wm=$!
+      services_pids+=($wm)
+      for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break 2
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+      done
     done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window \
       || { echo "The window manager did not start"; return 1; }
