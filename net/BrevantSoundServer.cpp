@@ -57,16 +57,35 @@ juce::String BrevantSoundServer::readToken (const juce::String& answer)
 
 void BrevantSoundServer::open (const juce::URL& url, const juce::String& command, const juce::String& extraHeaders)
 {
-    statusCode = 0;
-    auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                             .withHttpRequestCmd (command)
-                                             .withExtraHeaders ("Accept: application/json\r\n" + extraHeaders)
-                                             .withConnectionTimeoutMs (connectTimeoutMs)
-                                             .withNumRedirectsToFollow (0)
-                                             .withStatusCode (&statusCode));
+    auto stream = std::make_unique<juce::WebInputStream> (url, false);
+    stream->withExtraHeaders ("Accept: application/json\r\n" + extraHeaders)
+        .withCustomRequestCommand (command)
+        .withConnectionTimeout (connectTimeoutMs)
+        .withNumRedirectsToFollow (0);
 
+    // Current before it connects, so that a stop request can cancel the wait for the server.
+    {
+        const juce::ScopedLock lock (m_streamLock);
+        std::swap (m_stream, stream);
+    }
+    stream.reset();
+
+    statusCode = 0;
+    const bool connected = ! juce::Thread::currentThreadShouldExit() && m_stream->connect (nullptr) && ! m_stream->isError();
+    statusCode = m_stream->getStatusCode();
+
+    if (! connected)
+    {
+        const juce::ScopedLock lock (m_streamLock);
+        m_stream.reset();
+    }
+}
+
+void BrevantSoundServer::exitSignalSent()
+{
     const juce::ScopedLock lock (m_streamLock);
-    std::swap (m_stream, stream);
+    if (m_stream != nullptr)
+        m_stream->cancel();
 }
 
 bool BrevantSoundServer::readAnswer (juce::String& text)
@@ -102,6 +121,12 @@ void BrevantSoundServer::run()
     answerText.clear();
     authToken.clear();
     statusCode = 0;
+
+    // A stop request of the thread this runs on cancels the request in progress.
+    auto* caller = juce::Thread::getCurrentThread();
+    if (caller != nullptr)
+        caller->addListener (this);
+    const juce::ScopeGuard leaveCaller { [caller, this] { if (caller != nullptr) caller->removeListener (this); } };
 
     try
     {

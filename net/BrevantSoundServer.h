@@ -12,7 +12,8 @@
     thread ends a read early. The password travels only in the token request's body and the token
     only in the product request's "Authorization" header; neither is ever logged.
 */
-class BrevantSoundServer : public juce::Thread
+class BrevantSoundServer : public juce::Thread,
+                           private juce::Thread::Listener
 {
 public:
     /** Where the service is and how to log in to it: deployment settings, read on the message thread
@@ -65,15 +66,18 @@ public:
     static juce::String readToken (const juce::String& answer);
 
 private:
-    /** Opens one request; the stream, if any, becomes the current one. */
+    /** Opens one request; the stream becomes the current one, and stays it only when it connected. */
     void open (const juce::URL& url, const juce::String& command, const juce::String& extraHeaders);
+
+    /** The calling thread was asked to stop: a request waiting for the server gives up at once. */
+    void exitSignalSent() override;
 
     /** The current stream's answer, read in pieces up to the size limit or a stop request; false
         when the answer is over the limit. */
     bool readAnswer (juce::String& text);
 
     juce::CriticalSection m_streamLock; // guards the current stream while it is replaced
-    std::unique_ptr<juce::InputStream> m_stream;
+    std::unique_ptr<juce::WebInputStream> m_stream;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantSoundServer)
 };

@@ -102,6 +102,10 @@ void LoopbackHttpServer::serve (juce::StreamingSocket& client, const Reply& repl
         return;
     }
 
+    while (reply.held && ! m_released.wait (20))
+        if (threadShouldExit())
+            return;
+
     for (int waited = 0; waited < reply.delayMs && ! threadShouldExit(); waited += 10)
         juce::Thread::sleep (10);
 

@@ -18,6 +18,7 @@ public:
         std::string raw;         // status line, headers and body, sent as they are
         int delayMs = 0;         // wait before answering
         bool silent = false;     // accept the request, then never answer
+        bool held = false;       // answer only once the test calls release()
     };
 
     /** A reply with the status line "HTTP/1.1 <status>", a Content-Length (unless not announced) and
@@ -34,6 +35,9 @@ public:
     /** "http://127.0.0.1:<port>". */
     juce::String baseUrl() const;
 
+    /** Lets the held replies go. */
+    void release() { m_released.signal(); }
+
     /** The requests received so far, in order of arrival. */
     juce::StringArray requests() const;
 
@@ -45,6 +49,7 @@ private:
     std::vector<Reply> m_replies;
     juce::CriticalSection m_lock;
     juce::StringArray m_requests;
+    juce::WaitableEvent m_released { true };
 
     JUCE_DECLARE_NON_COPYABLE (LoopbackHttpServer)
 };
