@@ -322,9 +322,12 @@ TEST_F (UpdateCheck, DeletingTheCheckerDuringACheckPostsNothing)
     Server server ({ tokenReply(), held });
     useServer (server);
 
+    checker->connectTimeoutMs = 60000; // longer than the destructor waits: only the stop request can end the wait
     Checker::checkOnUserRequest();
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([&server] { return server.requests().size() == 2; }));
-    Checker::deleteInstance(); // the stop request ends the read; the server is still holding its answer
+    const auto before = juce::Time::getMillisecondCounter();
+    Checker::deleteInstance(); // the stop request ends the wait; the server is still holding its answer
+    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 5000u) << "the request was cancelled, not timed out";
     EXPECT_EQ (Checker::getInstanceWithoutCreating(), nullptr);
     server.release();
     testsupport::pumpMessagesFor (200);
