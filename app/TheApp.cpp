@@ -16,6 +16,7 @@
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
 #include "models/KeySpellingTable.h"
+#include "net/LatestVersionCheckerAndUpdater.h"
 #include "stems/Corvane_Backend.h"
 #include "ui/main/MainWindow.h"
 
@@ -145,6 +146,7 @@ void TheApp::wireModels()
 void TheApp::handleAsyncUpdate()
 {
     // The deferred start-up notices and the tip of the day join here.
+    LatestVersionCheckerAndUpdater::startAutomaticCheck();
 }
 
 void TheApp::restoreKeyMappings()
@@ -509,6 +511,9 @@ void TheApp::shutdown()
     // The beat model's session goes before the runtime environment it was made in.
     BeatModel::getInstance().unloadModel();
     OnnxRuntime::releaseEnvironment();
+
+    // The update check stops (its result unposted) and its dialog closes while the look-and-feel is alive.
+    LatestVersionCheckerAndUpdater::deleteInstance();
 
     m_mainWindow.reset();
     m_songDocument.reset();
