@@ -63,6 +63,7 @@ TEST (WaveformDisplay, TheLastBinOfALongSongIsWrittenInsideTheBlock)
 {
     const auto total = 1024 * 20000 + 1;
     WaveformDisplay display (1024, total, 44100, 1, false);
+    ASSERT_EQ (display.getData().getNumBins(), 20001);
     const auto block = constant (1, 1 << 16, 0.25f);
 
     for (int done = 0; done < total; done += block.getNumSamples())

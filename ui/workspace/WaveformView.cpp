@@ -436,7 +436,7 @@ void WaveformView::mouseMove (const juce::MouseEvent& e)
 
     m_lastMousePosition = e.getPosition();
 
-    if ((isShiftCtrl (e.mods) && ! e.mods.isAltDown()) || e.mods.isMiddleButtonDown())
+    if (isShiftCtrl (e.mods) || e.mods.isMiddleButtonDown())
         setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     else if (isInSelectionZone ({ getWidth(), getHeight() }, e) || e.mods.isShiftDown())
         setMouseCursor (m_dragCursor);

@@ -374,6 +374,32 @@ TEST (WaveformView, TilesCoverTheVisibleRangeWhenPainted)
     EXPECT_EQ (f.waveform->m_tileCache.getRecency().size(), before.size());
 }
 
+TEST (WaveformView, WithoutAudioItInvitesADropOrWaitsForTheSource)
+{
+    View f;
+    const auto background = f.waveform->findColour (AppLookAndFeel::audioWaveformBgColourId);
+    const auto differingPixels = [&]
+    {
+        juce::Image image (juce::Image::RGB, 1000, 200, true);
+        {
+            juce::Graphics g (image);
+            f.waveform->paintEntireComponent (g, false);
+        }
+        int count = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 1000; ++x)
+                count += image.getPixelAt (x, y) != background ? 1 : 0;
+        return count;
+    };
+
+    EXPECT_GT (differingPixels(), 100) << "the drop hint";
+
+    // Audio present but the player has not reported its source: "Loading audio...".
+    f.app.m_audioModel.primarySource = f.source;
+    EXPECT_GT (differingPixels(), 50);
+    EXPECT_EQ (f.waveform->m_tileCache.getNumTiles(), 0);
+}
+
 TEST (WaveformViewScrollbar, ThumbMirrorsTheVisibleRangeAndMovesIt)
 {
     testsupport::ScopedApp scoped;
