@@ -101,6 +101,9 @@ WaveformView::~WaveformView()
 
     watchDisplay (m_songDisplay, nullptr);
     watchDisplay (m_stemsDisplay, nullptr);
+
+    for (auto& [name, gauge] : m_gauges)
+        removeChildComponent (gauge.get());
 }
 
 void WaveformView::setBarLineDrawer (std::unique_ptr<BarLineDrawer> drawer)
@@ -398,6 +401,26 @@ std::optional<WaveformView::GaugeChoice> WaveformView::chooseGauge (const std::s
             return GaugeChoice { rule.text, rule.showsProgress };
 
     return std::nullopt;
+}
+
+bool WaveformView::showGauge (const std::string& taskName, std::shared_ptr<juce::Component> gauge)
+{
+    if (gauge == nullptr || m_gauges.count (taskName) > 0)
+        return false;
+
+    m_gauges[taskName] = gauge;
+    gauge->setTopLeftPosition (1, 2);
+    addAndMakeVisible (*gauge);
+    return true;
+}
+
+void WaveformView::hideGauge (const std::string& taskName)
+{
+    if (const auto found = m_gauges.find (taskName); found != m_gauges.end())
+    {
+        removeChildComponent (found->second.get());
+        m_gauges.erase (found);
+    }
 }
 
 bool WaveformView::isEnabledWithParents() const

@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,13 @@ public:
 
     /** The gauge for a pool task's name, or none when the view shows no gauge for it. */
     static std::optional<GaugeChoice> chooseGauge (const std::string& taskName);
+
+    /** Shows a task's progress gauge at (1, 2) in its own size. A task that has a gauge already keeps
+        it: the new one is dropped unseen. False when dropped. */
+    bool showGauge (const std::string& taskName, std::shared_ptr<juce::Component> gauge);
+    /** Removes the task's gauge, if it has one. */
+    void hideGauge (const std::string& taskName);
+    const std::map<std::string, std::shared_ptr<juce::Component>>& getGauges() const noexcept { return m_gauges; }
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
@@ -175,6 +183,7 @@ private:
     bool m_stemsColorBg = false;
     bool m_showsStemsViewer = false;
     juce::MouseCursor m_dragCursor;
+    std::map<std::string, std::shared_ptr<juce::Component>> m_gauges;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformView)
 };

@@ -288,6 +288,22 @@ TEST (WaveformView, GaugesOnlyForTasksStartingWithTheirNames)
                            Case { "Computing Spectrogram", Choice { "Computing Spectrogram", false } },
                            Case { "Song: Load Audio", std::nullopt }, Case { "Bars", std::nullopt } })
         EXPECT_EQ (WaveformView::chooseGauge (c.task), c.gauge) << c.task;
+
+    // One gauge per task name: a second one for the same task never appears.
+    View f;
+    auto first = std::make_shared<juce::Component>();
+    first->setSize (250, 25);
+    auto second = std::make_shared<juce::Component>();
+    EXPECT_TRUE (f.waveform->showGauge ("Load Audio", first));
+    EXPECT_FALSE (f.waveform->showGauge ("Load Audio", second));
+    EXPECT_EQ (first->getParentComponent(), f.waveform.get());
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (1, 2, 250, 25));
+    EXPECT_EQ (second->getParentComponent(), nullptr);
+
+    f.waveform->hideGauge ("Load Audio");
+    f.waveform->hideGauge ("Never shown");
+    EXPECT_EQ (first->getParentComponent(), nullptr);
+    EXPECT_TRUE (f.waveform->getGauges().empty());
 }
 
 TEST (WaveformView, FollowsThePlayheadUnlessAPressIsInProgress)
