@@ -611,7 +611,8 @@ void WaveformView::paintTiles (juce::Graphics& g, juce::Rectangle<int> waveArea)
     const auto s = visible.getStart(), e = visible.getEnd(), length = visible.getLength();
     const auto width = getWidth(), height = waveArea.getHeight();
 
-    if (m_totalRange.isEmpty() || s == e)
+    // A stems view no taller than its strip has no room for a waveform.
+    if (m_totalRange.isEmpty() || s == e || height <= 0)
         return;
 
     auto& cache = m_tileCache;

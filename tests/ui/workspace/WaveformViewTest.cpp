@@ -462,7 +462,7 @@ TEST (WaveformView, DrawsASongAndStemBandsInAWindow)
         lane.setBounds (0, 0, 1000, 35);
         holder.addAndMakeVisible (*f.waveform);
         f.waveform->setBounds (0, 35, 1000, 200);
-        holder.addToDesktop (0);
+        holder.addToDesktop (juce::ComponentPeer::windowIsTemporary); // takes no focus from other tests' windows
         holder.setVisible (true);
         testsupport::pumpMessagesFor (50);
         EXPECT_TRUE (testsupport::saveSnapshot (holder, "WaveformView_Song").existsAsFile());
