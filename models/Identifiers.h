@@ -327,6 +327,12 @@ QUAVERO_ID (TempoAdvance)
 QUAVERO_ID (CopyAudioToSongFolder)
 QUAVERO_ID (DownloadLyrics)
 
+//==============================================================================
+// Waveform view settings.
+QUAVERO_ID (StemsAsMono)
+QUAVERO_ID (StemsColorBg)
+QUAVERO_ID (ReverseMouseWheel)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
