@@ -2,6 +2,7 @@
 
 #include "audio/AudioDataModel.h"
 #include "jobs/AlgoController.h"
+#include "lyrics/LyricDataModel.h"
 #include "models/BeatsDataModel.h"
 #include "models/ChordsDataModel.h"
 #include "models/NotesDataModel.h"
@@ -28,6 +29,7 @@ class SongDocument : public juce::FileBasedDocument,
                      public NotesDataModel::Listener,
                      public TimeSignatureDataModel::Listener,
                      public BeatsDataModel::Listener,
+                     public LyricDataModel::Listener,
                      public juce::ValueTree::Listener,
                      public juce::ChangeListener,
                      public AudioDataModel::Listener,
@@ -47,7 +49,10 @@ public:
         in order, the current master volume, a first time-signature marker at bar 0 and the analysis flags. */
     void bindSongTree();
 
-    /** Joins the bound models' listener lists; the song's trees are handed to the models by activation. */
+    /** Makes the song the current one: binds the song models to its trees (completing and repairing
+        older songs), copies its settings into the application's own models, sets the analyses it still
+        needs and starts loading its audio. What this writes leaves the song unchanged and not undoable,
+        once the message loop has run. */
     void Activate();
 
     /** Leaves the models and clears the player's song; nothing when the document is not active. */
@@ -148,6 +153,9 @@ public:
 
     /** Lets the user choose the missing audio file; false when nothing usable was chosen. */
     bool locateAudioFile (const juce::String& title);
+
+    /** Fills the lyrics' empty title, album and artist from the song's names. */
+    void fillLyricsInfo();
 
     /** Any of the five analysis flags is set. */
     bool isAnyAnalysisEnabled() const;

@@ -327,6 +327,11 @@ QUAVERO_ID (TempoAdvance)
 QUAVERO_ID (CopyAudioToSongFolder)
 QUAVERO_ID (DownloadLyrics)
 
+//==============================================================================
+// Song activation and new songs.
+QUAVERO_ID (SimplifyChords)
+QUAVERO_ID (MirrorAudioDirForSongs)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
