@@ -226,6 +226,9 @@ void SongDocument::Activate()
     beats->BindToSong (m_beats);
     beats->addListener (this);
 
+    bindSongSheet();
+    models.Get<SongSheetDataModel> ("SongSheet")->ListenToModels (&m_audioModel, models.Get<SongInfoDataModel> ("SongInfo"));
+
     PerSongSettings::restoreMetronome (*models.Get<MetronomeDataModel> ("Metronome"), m_metronome);
     PerSongSettings::restorePianoBar (*models.Get<PianoBarDataModel> ("PianoBar"), m_keyboard);
 
@@ -280,6 +283,13 @@ void SongDocument::Activate()
         document.setChangedFlag (document.m_changedWhileLoading || (document.m_isNewSong && document.hasChangedSinceSaved()));
         document.m_undoManager.clearUndoHistory();
     });
+}
+
+void SongDocument::bindSongSheet()
+{
+    // The notes and the lyric lines are the sheet's two kinds of timed text.
+    if (auto* sheet = findModel<SongSheetDataModel> ("SongSheet"))
+        sheet->SetSourceTrees (m_beats, m_tonal, m_timeSigs, m_sections, m_markers, m_lyric);
 }
 
 void SongDocument::fillLyricsInfo()
@@ -920,6 +930,49 @@ juce::Result SongDocument::saveDocument (const juce::File& file)
     return juce::Result::ok();
 }
 
+juce::Result SongDocument::writeSongFile()
+{
+    static const juce::String writeFailure ("Couldn't write to the file");
+    const auto target = getFile();
+
+    if (m_isNewSong)
+    {
+        target.getParentDirectory().createDirectory();
+        m_isNewSong = false;
+    }
+
+    // Reporting success without writing would leave the caller believing a song exists on disk.
+    if (! m_songTree.isValid() || target == juce::File())
+        return juce::Result::fail (writeFailure);
+
+    m_songTree.setProperty (IDs::version, currentVersion, nullptr);
+    m_songTree.setProperty (IDs::songFormatVersion, "1.0", nullptr);
+
+    const auto xml = m_songTree.createXml();
+    if (xml == nullptr)
+        return juce::Result::fail (writeFailure);
+
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+
+    juce::TemporaryFile temporary (target);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary.getFile(), 32768);
+        if (out.openedOk())
+        {
+            xml->writeTo (out, format);
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail (writeFailure);
+
+    return juce::Result::ok();
+}
+
 juce::File SongDocument::getLastDocumentOpened()
 {
     auto* app = TheApp::getApp();
@@ -1000,6 +1053,9 @@ void SongDocument::notesChanged (juce::ValueTree& markersTree, juce::UndoManager
 
     m_songTree.addChild (markersTree, index, &m_undoManager);
     m_markers = markersTree;
+
+    if (m_isActive)
+        bindSongSheet();
 }
 
 void SongDocument::beatTimingsChanged (std::shared_ptr<const BeatTimings> beats, bool isTransient, bool isRefreshOnly)

@@ -134,6 +134,11 @@ public:
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
 
+    /** Writes a newly created song to its file without any question, creating the song's folder for a
+        new song; "Couldn't write to the file" when nothing, or not all of it, could be written, and the
+        file on disk is then as it was. */
+    juce::Result writeSongFile();
+
     /** Where the song's audio is: a stored absolute path as it stands; a relative one as the file of its
         name beside the song, else below "AudioDir", else below "OtherDir"; empty when none exists. */
     static juce::String resolveAudioPath (const juce::String& stored, const juce::String& songFilePath);
@@ -203,6 +208,7 @@ private:
     void setRootText (juce::ValueTreePropertyWithDefault& property, const juce::String& text, bool notify);
     void noteChange();
     juce::FileBasedDocument::SaveResult saveForClosing();
+    void bindSongSheet();
     bool m_saveCancelled = false; // the last save ended because the user cancelled its file question
 
     PromptService* m_prompts = nullptr;

@@ -331,6 +331,7 @@ QUAVERO_ID (DownloadLyrics)
 // Song activation and new songs.
 QUAVERO_ID (SimplifyChords)
 QUAVERO_ID (MirrorAudioDirForSongs)
+QUAVERO_ID (ZoomLevel)
 
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
