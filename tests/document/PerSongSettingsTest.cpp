@@ -224,3 +224,34 @@ TEST_F (PerSongSettingsTest, StemsGetASoloAndAnOrderThatIsAPermutation)
     EXPECT_EQ (stems.getStemTrack (0)[IDs::StemDisplayName].toString(), "x0");
     stems.removeListener (&counter);
 }
+
+TEST_F (PerSongSettingsTest, TheMetronomeAndPianoBarTakeTheSongsMixAndTellTheirListenersOnce)
+{
+    auto& metronome = theApp().m_metronomeModel;
+    struct Heard : MetronomeDataModel::Listener
+    {
+        void metronomeVolumeChanged (float v) override { volumes.push_back (v); }
+        void metronomeTempoChanged (float bpm, float) override { tempi.push_back (bpm); }
+        std::vector<float> volumes, tempi;
+    } heard;
+    metronome.m_volume = 0.25f;
+    metronome.m_countInRunning = true;
+    metronome.addListener (&heard);
+
+    // An unchanged volume is told once, by the re-announcement; the changed tempo is heard as written and again.
+    PerSongSettings::restoreMetronome (metronome, tree (R"(<Metronome MetronomeVolume="0.25" MetronomeBPM="96" Other="1"/>)"));
+    metronome.removeListener (&heard);
+    EXPECT_EQ (heard.volumes, std::vector<float> { 0.25f });
+    ASSERT_FALSE (heard.tempi.empty());
+    EXPECT_FLOAT_EQ (heard.tempi.back(), 96.0f);
+    EXPECT_FALSE (metronome.m_countInRunning);
+    EXPECT_FALSE (metronome.GetTree().hasProperty ("Other")); // only the five values are copied
+    EXPECT_DOUBLE_EQ (metronome.getPan(), 0.0);
+
+    auto& pianoBar = theApp().m_pianoBarModel;
+    pianoBar.m_mute = true;
+    PerSongSettings::restorePianoBar (pianoBar, tree (R"(<Keyboard PB_Volume="0.5"/>)"));
+    EXPECT_FLOAT_EQ (pianoBar.m_volume.get(), 0.5f);
+    EXPECT_FALSE (pianoBar.m_mute.get());
+    EXPECT_FLOAT_EQ (pianoBar.m_pan.get(), 0.0f);
+}
