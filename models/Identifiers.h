@@ -333,6 +333,11 @@ QUAVERO_ID (StemsAsMono)
 QUAVERO_ID (StemsColorBg)
 QUAVERO_ID (ReverseMouseWheel)
 
+// Song activation and new songs.
+QUAVERO_ID (SimplifyChords)
+QUAVERO_ID (MirrorAudioDirForSongs)
+QUAVERO_ID (ZoomLevel)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
