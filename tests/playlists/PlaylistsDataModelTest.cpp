@@ -2,6 +2,7 @@
 
 #include "audio/AudioTestFiles.h"
 #include "models/Identifiers.h"
+#include "playlists/PlaylistFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,53 @@ TEST (PlaylistsDataModel, AsksTheReaderOnceAndServesTheAnswerFromItsCache)
         std::shared_ptr<MusicTrackInfo> answered;
         const auto callback = [&] (std::shared_ptr<MusicTrackInfo> info) { ++answers; answered = info; };
 
-        EXPECT_EQ (playlists.getSongInfo (file.getFullPathName(), callback), nullptr);
-        EXPECT_EQ (playlists.getSongInfo (file.getFullPathName(), callback), nullptr); // already asked
-        ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return answered != nullptr; }));
-        testsupport::pumpMessagesFor (50);
-        EXPECT_EQ (answers, 1);
-        EXPECT_EQ (answered->tags.title, "Track");
+        const auto path = file.getFullPathName();
+        const auto record = playlists.getSongInfo (path, "", "", "", callback);
+        ASSERT_NE (record, nullptr);
+        EXPECT_TRUE (record->tags.path.isEmpty()) << "not read yet";
 
-        EXPECT_EQ (playlists.getSongInfo (file.getFullPathName(), callback), answered);
-        EXPECT_EQ (playlists.getSongInfo ("/no/such/file.wav", callback), nullptr);
-        testsupport::pumpMessagesFor (50);
+        // A second asker gets the same record at once, read or not, with the song's own texts in it.
+        EXPECT_EQ (playlists.getSongInfo (path, "My Title", "", "Me", callback), record);
         EXPECT_EQ (answers, 1);
+        EXPECT_EQ (answered, record);
+
+        ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return answers == 2; }));
+        testsupport::pumpMessagesFor (50);
+        EXPECT_EQ (answers, 2);
+        EXPECT_EQ (answered, record) << "the cached record is updated in place";
+        EXPECT_EQ (record->tags.path, path);
+        EXPECT_EQ (record->tags.title, "My Title") << "the song's own texts win over the tags";
+        EXPECT_EQ (record->tags.artist, "Me");
+        EXPECT_GT (record->tags.sampleRate, 0.0f);
+
+        EXPECT_EQ (playlists.getSongInfo ("/no/such/file.wav", "", "", "", callback), nullptr);
+        testsupport::pumpMessagesFor (50);
+        EXPECT_EQ (answers, 2);
     }
     thread.stopThread (2000);
 }
 
 TEST (PlaylistsDataModel, WritesItsPlaybackOptionsToTheSettings)
 {
-    juce::ValueTree settings (IDs::AppSettings);
-    PlaylistsDataModel playlists;
-    playlists.setSettingsTree (settings);
+    playlisttest::PlaylistFolders folders ("Options");
+    auto& playlists = folders.model;
+    const auto& settings = folders.settings->m_appSettings;
+
+    struct Recorder : PlaylistsDataModel::Listener
+    {
+        void randomPlaybackChanged (bool on) override { log.add ("random " + juce::String ((int) on)); }
+        void autoAdvanceChanged (bool on) override { log.add ("advance " + juce::String ((int) on)); }
+        juce::StringArray log;
+    } recorder;
+    playlists.addListener (&recorder);
 
     playlists.setRandomPlayback (true);
+    playlists.setRandomPlayback (true);
+    playlists.setAutoAdvance (true);
     playlists.setAutoAdvance (false);
+    playlists.removeListener (&recorder);
+
+    EXPECT_EQ (recorder.log.joinIntoString (", "), "random 1, advance 1, advance 0");
     EXPECT_TRUE (playlists.isRandomPlayback());
     EXPECT_FALSE (playlists.isAutoAdvance());
     EXPECT_TRUE ((bool) settings[IDs::PLRandomize]);
