@@ -3,7 +3,9 @@
 #include "audio/AudioTestFiles.h"
 #include "models/Identifiers.h"
 #include "playlists/PlaylistFixture.h"
+#include "app/PlaylistSongOpener.h"
 #include "models/TransportModel.h"
+#include "support/ScopedApp.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -365,4 +367,59 @@ TEST_F (Playback, AutoAdvanceFollowsOnlySongsThePlaylistStarted)
     model.loadSongAt (0, true, true);
     model.endOfSongReached();
     EXPECT_EQ (opener.opened.joinIntoString (", "), "A play, B play, B play, A play");
+}
+
+TEST (PlaylistsInTheApp, ADroppedPlaylistBecomesActiveAndRecentAndACorruptOneIsRefused)
+{
+    testsupport::ScopedApp scoped;
+    auto& app = *scoped.app;
+    PlaylistFolders folders ("Dropped");
+    ScriptedPromptService alerts;
+    app.m_alerts = &alerts;
+    app.m_playlistsModel.setSettings (folders.settings.get());
+    testsupport::LogCapture log;
+
+    const auto good = folders.writePlaylist ("good.qvpl", "# Quavero Playlist v1.00\r\n# Name=Good\r\n");
+    app.openFiles (good);
+    ASSERT_NE (app.m_playlistsModel.getActivePlaylist(), nullptr);
+    EXPECT_EQ (app.m_playlistsModel.getActivePlaylist()->getName(), "Good");
+    EXPECT_EQ (folders.settings->m_recentPlaylists.getFile (0), good);
+    EXPECT_TRUE (log.contains ("Opened and activated playlist: '" + good.getFullPathName()));
+
+    const juce::String corruptText = "<SongData/>\r\n";
+    const auto corrupt = folders.writePlaylist ("corrupt.qvpl", corruptText);
+    alerts.answerWith ("OK");
+    app.openFiles (corrupt);
+    EXPECT_EQ (app.m_playlistsModel.getActivePlaylist(), nullptr);
+    EXPECT_TRUE (log.contains ("Failed opening (corrupted) playlist: '" + corrupt.getFullPathName()));
+    ASSERT_EQ (alerts.questions().size(), 1u);
+    EXPECT_EQ (alerts.questions()[0].title, "Playlist is not a valid Quavero Playlist file.");
+    EXPECT_EQ (folders.settings->m_recentPlaylists.getNumFiles(), 1);
+    EXPECT_EQ (PlaylistFolders::bytesOf (corrupt), corruptText);
+
+    app.m_playlistsModel.setSettings (nullptr);
+}
+
+TEST (PlaylistsInTheApp, TheAppOpensPlaylistSongsAsItsSongDocument)
+{
+    testsupport::ScopedApp scoped;
+    auto& app = *scoped.app;
+    const auto song = testsupport::freshOutputFolder ("PlaylistOpener").getChildFile ("Tune.song");
+    song.replaceWithText ("<SongData/>");
+    testsupport::LogCapture log;
+
+    PlaylistSongOpener opener (app);
+    EXPECT_FALSE (opener.isSongLoading());
+    EXPECT_EQ (opener.getOpenSongFile(), juce::File());
+    ASSERT_TRUE (opener.openSong (song, 0));
+    EXPECT_EQ (opener.getOpenSongFile(), song);
+    EXPECT_FALSE (opener.openSong (song.getSiblingFile ("none.song"), 0));
+
+    app.m_transportModel.playState = TransportModel::PlayState::NoDevice;
+    opener.togglePlayPause();
+    EXPECT_TRUE (log.contains ("Command play: No audio device"));
+
+    app.m_shuttingDown = true;
+    EXPECT_EQ (opener.getOpenSongFile(), juce::File());
+    app.m_shuttingDown = false;
 }
