@@ -324,7 +324,7 @@ void Playlist::requestSongInfo (int index)
                                     [weak = weak_from_this(), id] (std::shared_ptr<MusicTrackInfo> answer)
                                     {
                                         if (auto self = weak.lock())
-                                            self->songInfoArrived (id, std::move (answer));
+                                            self->onSongInfoLoaded (id, std::move (answer));
                                     });
 
     // A cached answer comes back before getSongInfo returns, and its listeners may have edited the list.
@@ -333,7 +333,7 @@ void Playlist::requestSongInfo (int index)
             song.info = std::move (info);
 }
 
-void Playlist::songInfoArrived (int entryId, std::shared_ptr<MusicTrackInfo> info)
+void Playlist::onSongInfoLoaded (int entryId, std::shared_ptr<MusicTrackInfo> info)
 {
     // A song removed while its record was read is not counted: the count is of settled entries.
     for (auto& song : songs)

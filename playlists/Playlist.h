@@ -128,7 +128,8 @@ private:
 
     /** Every entry counts as unsettled again, as the model asks when it activates the playlist. */
     void resetSettledState();
-    void songInfoArrived (int entryId, std::shared_ptr<MusicTrackInfo> info);
+    /** The answer to the request of the entry with this id (which may have been removed since). */
+    void onSongInfoLoaded (int entryId, std::shared_ptr<MusicTrackInfo> info);
     void settle (SongEntry& entry);
     juce::String storedPathFor (const juce::File& file) const;
     void contentChanged();

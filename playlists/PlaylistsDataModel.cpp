@@ -9,7 +9,7 @@
 struct PlaylistsDataModel::PlayerListener : SongAudioPlayer::Listener
 {
     explicit PlayerListener (PlaylistsDataModel& m) : model (m) {}
-    void endOfSongReached() override { model.endOfSongReached(); }
+    void endOfSongReached() override { model.songEndReached(); }
     PlaylistsDataModel& model;
 };
 
@@ -411,13 +411,13 @@ bool PlaylistsDataModel::playRandomSong()
     return loadSongAt (pick, true, true);
 }
 
-void PlaylistsDataModel::endOfSongReached()
+void PlaylistsDataModel::songEndReached()
 {
     if (m_autoAdvance && m_songStartedByPlaylist && m_activePlaylist != nullptr && m_currentIndex >= 0)
         playNextSong();
 }
 
-void PlaylistsDataModel::onAudioFilenameChanged (const juce::String& name)
+void PlaylistsDataModel::audioFilenameChanged (const juce::String& name)
 {
     if (m_loadingSong)
         return;

@@ -132,10 +132,11 @@ public:
     /** The folder songs of playlists that are not bundled are relative to ("SongDir"). */
     juce::File getSongFolder() const;
 
-    /** The song played to its end without looping. */
-    void endOfSongReached();
+    /** The song played to its end without looping: the next song, when auto-advance applies. */
+    void songEndReached();
     /** The open song's audio changed, maybe because a song was opened from elsewhere. */
-    void onAudioFilenameChanged (const juce::String& name) override;
+    void audioFilenameChanged (const juce::String& name);
+    void onAudioFilenameChanged (const juce::String& name) override { audioFilenameChanged (name); }
 
     //==============================================================================
     // Song records.

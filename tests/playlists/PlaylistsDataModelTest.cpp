@@ -1,5 +1,6 @@
 #include "playlists/PlaylistsDataModel.h"
 
+#include "audio/AudioAppFixture.h"
 #include "audio/AudioTestFiles.h"
 #include "models/Identifiers.h"
 #include "playlists/PlaylistFixture.h"
@@ -340,32 +341,32 @@ TEST_F (Playback, AutoAdvanceFollowsOnlySongsThePlaylistStarted)
     Recorder recorder (model);
 
     model.loadSongAt (0, true, true);
-    model.endOfSongReached();
+    model.songEndReached();
     EXPECT_EQ (opener.opened.joinIntoString (", "), "A play, B play");
     recorder.take();
 
     // While the model opens a song, the audio change it causes is its own.
-    model.onAudioFilenameChanged ("b.wav");
+    model.audioFilenameChanged ("b.wav");
     EXPECT_EQ (recorder.take(), "");
 
     // A song of the playlist opened from elsewhere becomes current without playing; auto-advance stops.
     opener.open = folders.songs.getChildFile ("a.QVSONG/A.song");
-    model.onAudioFilenameChanged ("a.wav");
+    model.audioFilenameChanged ("a.wav");
     EXPECT_EQ (recorder.take(), "song 0 @0");
-    model.endOfSongReached();
+    model.songEndReached();
     EXPECT_EQ (opener.opened.size(), 2);
 
     // One that is not in the playlist leaves no current song.
     opener.open = folders.root.getChildFile ("Elsewhere.song");
-    model.onAudioFilenameChanged ("x.wav");
+    model.audioFilenameChanged ("x.wav");
     EXPECT_EQ (recorder.take(), "song -1 @-1");
 
     // Without auto-advance, or for a song opened with startedByPlaylist false, the end is the end.
     model.loadSongAt (1, true, false);
-    model.endOfSongReached();
+    model.songEndReached();
     model.setAutoAdvance (false);
     model.loadSongAt (0, true, true);
-    model.endOfSongReached();
+    model.songEndReached();
     EXPECT_EQ (opener.opened.joinIntoString (", "), "A play, B play, B play, A play");
 }
 
@@ -422,4 +423,50 @@ TEST (PlaylistsInTheApp, TheAppOpensPlaylistSongsAsItsSongDocument)
     app.m_shuttingDown = true;
     EXPECT_EQ (opener.getOpenSongFile(), juce::File());
     app.m_shuttingDown = false;
+}
+
+TEST (PlaylistsInTheApp, TheEndOfASongReachesThePlaylistsThroughThePlayer)
+{
+    // Declared first, so that the application they are lent to goes before them.
+    PlaylistFolders folders ("EndOfSong");
+    FakeOpener opener;
+    folders.writeSong ("A");
+    folders.writeSong ("B");
+
+    audiotest::AudioApp fixture ("PlaylistEndOfSong");
+    auto& app = *fixture.app;
+    app.initialisePlayer();
+    ASSERT_NE (app.m_player, nullptr);
+    auto& model = app.m_playlistsModel;
+    model.setSettings (folders.settings.get());
+    model.setSongOpener (&opener);
+    model.setTransportModel (&app.m_transportModel);
+    model.setAutoAdvance (true);
+    app.m_transportModel.playState = TransportModel::PlayState::Stopped;
+
+    ASSERT_TRUE (model.openPlaylist (folders.writePlaylist ("ab.qvpl", "# Quavero Playlist v1.00\r\nA.qvsong/A.song\r\nB.qvsong/B.song\r\n")));
+    ASSERT_TRUE (model.loadSongAt (0, true, true));
+    app.m_player->notifyEndOfSongReached();
+    EXPECT_EQ (opener.opened.joinIntoString (", "), "A play, B play");
+}
+
+TEST (PlaylistsInTheApp, StartUpReopensTheActivePlaylistWithTheSavedOptions)
+{
+    audiotest::AudioApp fixture ("PlaylistStartUp");
+    auto& app = *fixture.app;
+    auto& settings = *app.m_settings;
+    const auto file = fixture.home.getChildFile ("lists/last.qvpl");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("# Quavero Playlist v1.00\r\n# Name=Last\r\n");
+    settings.m_propertiesFile->setValue ("ActivePlaylist", file.getFullPathName());
+    settings.m_appSettings.setProperty (IDs::PLRandomize, true, nullptr);
+
+    app.setUpPlaylists();
+    const auto& model = app.m_playlistsModel;
+    ASSERT_NE (model.getActivePlaylist(), nullptr);
+    EXPECT_EQ (model.getActivePlaylist()->getName(), "Last");
+    EXPECT_TRUE (model.isRandomPlayback());
+    EXPECT_TRUE (model.isAutoAdvance());
+    EXPECT_TRUE ((bool) settings.m_appSettings[IDs::PLAutoAdvance]) << "written back at every start";
+    EXPECT_TRUE (juce::File (settings.getPlaylistDir()).isDirectory());
 }
