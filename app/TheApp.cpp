@@ -358,7 +358,9 @@ void TheApp::setUpPlaylists()
     playlists.setPromptService (m_alerts);
 
     if (m_settings != nullptr)
-        playlists.openPlaylist (juce::File (m_settings->m_propertiesFile->getValue (IDs::ActivePlaylist.toString())));
+        if (const auto active = m_settings->m_propertiesFile->getValue (IDs::ActivePlaylist.toString());
+            active.isNotEmpty() && ! (juce::File::isAbsolutePath (active) && playlists.openPlaylist (juce::File (active))))
+            juce::Logger::writeToLog ("Could not reopen the active playlist '" + active + "'");
 }
 
 void TheApp::openAudioDevice (const juce::XmlElement* savedState)

@@ -20,7 +20,7 @@ class PlaylistsDataModel;
 class Playlist : public std::enable_shared_from_this<Playlist>
 {
 public:
-    /** What a playlist is told by its file's lines. */
+    /** One song of the playlist. */
     struct SongEntry
     {
         juce::String path;                   // as stored in the file, normally relative to the base folder

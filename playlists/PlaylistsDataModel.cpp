@@ -81,7 +81,10 @@ std::shared_ptr<Playlist> PlaylistsDataModel::loadPlaylist (const juce::File& fi
 
     auto playlist = std::make_shared<Playlist> (this);
     if (! playlist->readFromText (file, juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize())))
+    {
+        juce::Logger::writeToLog ("Playlist '" + file.getFullPathName() + "' does not begin with the playlist file header.");
         return nullptr;
+    }
 
     m_playlistCache.emplace (file.getFullPathName(), playlist);
     return playlist;

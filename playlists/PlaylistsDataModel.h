@@ -106,7 +106,10 @@ public:
         nothing of the name is left. */
     static juce::String makePlaylistFileName (const juce::String& typedName);
 
+    /** Puts the file first in the settings' recent playlists. */
     void addToRecentPlaylists (const juce::File& file);
+    /** The recent playlists that still exist, most recent first: the active one as it is, the others
+        as read (null for a file that no longer reads as a playlist). */
     std::vector<std::shared_ptr<Playlist>> getRecentPlaylists();
 
     //==============================================================================

@@ -393,6 +393,7 @@ TEST (PlaylistsInTheApp, ADroppedPlaylistBecomesActiveAndRecentAndACorruptOneIsR
     app.openFiles (corrupt);
     EXPECT_EQ (app.m_playlistsModel.getActivePlaylist(), nullptr);
     EXPECT_TRUE (log.contains ("Failed opening (corrupted) playlist: '" + corrupt.getFullPathName()));
+    EXPECT_TRUE (log.contains ("Playlist '" + corrupt.getFullPathName() + "' does not begin with the playlist file header."));
     ASSERT_EQ (alerts.questions().size(), 1u);
     EXPECT_EQ (alerts.questions()[0].title, "Playlist is not a valid Quavero Playlist file.");
     EXPECT_EQ (folders.settings->m_recentPlaylists.getNumFiles(), 1);
