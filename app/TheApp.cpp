@@ -3,6 +3,7 @@
 #include "analysis/OnnxRuntime.h"
 #include "app/AppLog.h"
 #include "app/DroppedFileRules.h"
+#include "app/PlaylistSongOpener.h"
 #include "app/SystemReport.h"
 #include "app/dbg_stream_for_cout.h"
 #include "analysis/beats/BeatModel.h"
@@ -345,7 +346,7 @@ void TheApp::setUpPlaylists()
     if (m_settings != nullptr)
     {
         const auto& options = m_settings->m_appSettings;
-        playlists.setSettingsTree (m_settings->m_appSettings);
+        playlists.setSettings (m_settings.get());
         playlists.setRandomPlayback (options.getProperty (IDs::PLRandomize, false));
         playlists.setAutoAdvance (options.getProperty (IDs::PLAutoAdvance, true));
 
@@ -357,7 +358,15 @@ void TheApp::setUpPlaylists()
 
     playlists.setTrackInfoReader (std::make_unique<MusicTrackInfoReader> (m_timeSliceThread));
 
-    // The playlist named by "ActivePlaylist" is opened here once playlist files can be read.
+    m_playlistSongOpener = std::make_unique<PlaylistSongOpener> (*this);
+    playlists.setSongOpener (m_playlistSongOpener.get());
+    playlists.setTransportModel (&m_transportModel);
+    playlists.setPromptService (m_alerts);
+
+    if (m_settings != nullptr)
+        if (const auto active = m_settings->m_propertiesFile->getValue (IDs::ActivePlaylist.toString());
+            active.isNotEmpty() && ! (juce::File::isAbsolutePath (active) && playlists.openPlaylist (juce::File (active))))
+            juce::Logger::writeToLog ("Could not reopen the active playlist '" + active + "'");
 }
 
 void TheApp::openAudioDevice (const juce::XmlElement* savedState)
@@ -387,6 +396,7 @@ void TheApp::initialisePlayer()
         player->SetProcessor (std::make_unique<DspProcessor> (engine));
         m_transportModel.addListener (player.get());
         m_audioModel.addListener (player.get());
+        m_playlistsModel.listenTo (*player);
 
         // From here on the device's thread may call the player.
         engine.getDeviceManager().addAudioCallback (player.get());
@@ -523,6 +533,7 @@ void TheApp::shutdown()
     m_songDocument.reset();
     releaseAudio();
     m_lookAndFeel.SetTheme (nullptr);
+    m_playlistsModel.setSettings (nullptr);
     m_settings.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
@@ -609,6 +620,23 @@ std::shared_ptr<SongDocument> TheApp::openSongDocument (const juce::File& givenF
     return editDocument (document) ? document : nullptr;
 }
 
+bool TheApp::openPlaylist (const juce::File& file)
+{
+    if (! file.existsAsFile() || ! file.hasFileExtension (".qvpl"))
+        return false;
+
+    if (m_playlistsModel.openPlaylist (file))
+    {
+        juce::Logger::writeToLog ("Opened and activated playlist: '" + file.getFullPathName());
+        m_playlistsModel.addToRecentPlaylists (file);
+        return true;
+    }
+
+    juce::Logger::writeToLog ("Failed opening (corrupted) playlist: '" + file.getFullPathName());
+    showWarning ("Playlist is not a valid Quavero Playlist file.", {});
+    return false;
+}
+
 void TheApp::openFiles (const juce::File& path)
 {
     using Action = DroppedFileRules::Action;
@@ -652,7 +680,10 @@ void TheApp::openFiles (const juce::File& path)
             openSongForAudio (file, {});
             break;
 
-        case Action::playlist: // joins with the playlist files
+        case Action::playlist:
+            openPlaylist (file);
+            break;
+
         case Action::lyrics:   // joins with the lyrics import
         case Action::sectionLabels:
         case Action::beats:

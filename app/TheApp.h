@@ -35,6 +35,7 @@ class DspCommunicator;
 class MetronomeAudioSource;
 class MetronomeController;
 class MainWindow;
+class PlaylistSongOpener;
 class ProgressMonitoredThreadPool;
 class SongAudioPlayer;
 
@@ -157,6 +158,7 @@ public:
     juce::String m_lastSongFolder;
     juce::String m_launchFile;                            // handed over by a second launch
     int m_pendingSidePanelTab = 0;                        // 1 after a song was opened, until its info is known
+    std::unique_ptr<PlaylistSongOpener> m_playlistSongOpener; // how the playlists open their songs
 
     /** Opens the per-run log with its banner and the system report, installs it as the current
         logger and routes std::cout into it; does nothing when the log is already open. */
@@ -196,6 +198,9 @@ public:
     /** Opens the song of an audio file, or of stem files lying in one folder (stems not empty): its
         existing song, else a new one; null when nothing was opened. */
     std::shared_ptr<SongDocument> openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems);
+    /** Makes a ".qvpl" file the active playlist and puts it first in the recent playlists; a file
+        that is not a playlist is refused with a message. */
+    bool openPlaylist (const juce::File& file);
 
     /** Makes the document the edited one once the current song agreed to close; false when the user
         kept the current song. */

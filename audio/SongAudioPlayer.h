@@ -35,6 +35,8 @@ public:
         virtual void primaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource> /*source*/, bool /*isStems*/) {}
         /** Playback switched to another source: the song or its stem mix. */
         virtual void playbackSourceChanged (std::shared_ptr<juce::PositionableAudioSource> /*source*/, bool /*usesStems*/) {}
+        /** The song played to its end without looping; told by the main window's playback update. */
+        virtual void endOfSongReached() {}
     };
 
     /** Takes the song rate from the audio model; nothing is registered yet (see SetProcessor). */
@@ -69,6 +71,8 @@ public:
 
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
+    /** Tells the listeners that the song played to its end; message thread. */
+    void notifyEndOfSongReached() { listeners.call ([] (Listener& l) { l.endOfSongReached(); }); }
 
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
