@@ -141,8 +141,11 @@ juce::Result createSongFileForExternalStems (SongDocument& document, const std::
 
 juce::String readSongFileSummary (const juce::File& songFile, SongFileSummary* summary)
 {
+    // Song files are small; anything this large is not one and is not read into memory.
+    constexpr juce::int64 maxSongFileBytes = 64 * 1024 * 1024;
+
     juce::MemoryBlock bytes;
-    if (! songFile.existsAsFile() || ! songFile.loadFileAsData (bytes))
+    if (! songFile.existsAsFile() || songFile.getSize() > maxSongFileBytes || ! songFile.loadFileAsData (bytes))
         return {};
 
     // Any file may be previewed: only a well-formed document within bounds reaches the parser.

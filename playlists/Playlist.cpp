@@ -1,6 +1,6 @@
 #include "playlists/Playlist.h"
 
-#include "document/SongFileSummary.h"
+#include "document/SongBundles.h"
 #include "playlists/PlaylistsDataModel.h"
 
 #include <utility>
@@ -276,8 +276,8 @@ juce::String Playlist::getSongSummary (int index, juce::String& songName, juce::
     SongFileSummary summary;
     const auto audioPath = readSongFileSummary (songFile, &summary);
     songName = summary.songName;
-    album = summary.album;
-    artist = summary.artist;
+    album = summary.albumName;
+    artist = summary.artistName;
     return audioPath;
 }
 
