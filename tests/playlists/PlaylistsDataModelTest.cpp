@@ -7,6 +7,7 @@
 #include "app/PlaylistSongOpener.h"
 #include "models/TransportModel.h"
 #include "support/ScopedApp.h"
+#include "support/ScriptedPromptService.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -406,6 +407,9 @@ TEST (PlaylistsInTheApp, TheAppOpensPlaylistSongsAsItsSongDocument)
 {
     testsupport::ScopedApp scoped;
     auto& app = *scoped.app;
+    ScriptedPromptService alerts;
+    app.m_alerts = &alerts;
+    alerts.answerWith ("Cancel"); // the song names no audio
     const auto song = testsupport::freshOutputFolder ("PlaylistOpener").getChildFile ("Tune.song");
     song.replaceWithText ("<SongData/>");
     testsupport::LogCapture log;
