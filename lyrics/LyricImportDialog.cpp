@@ -80,13 +80,15 @@ void LyricImportDialog::loadFile (const juce::File& file)
 {
     m_appSettings.setProperty (startFolderKey, file.getParentDirectory().getFullPathName(), nullptr);
 
-    juce::String problem;
-    juce::FileInputStream in (file);
+    const auto unreadable = "The file \"" + file.getFullPathName() + "\" could not be read.";
+    juce::String problem, text;
 
-    if (! in.openedOk())
-        problem = "The file \"" + file.getFullPathName() + "\" could not be read.";
+    if (juce::FileInputStream in (file); ! file.existsAsFile() || ! in.openedOk())
+        problem = unreadable;
     else if (in.getTotalLength() > maxLyricFileBytes)
         problem = "The file \"" + file.getFullPathName() + "\" is too large for a lyric file.";
+    else if (text = in.readEntireStreamAsString(); in.getStatus().failed()) // skips a UTF-8 mark, reads UTF-16 after its mark
+        problem = unreadable;
 
     if (problem.isNotEmpty())
     {
@@ -98,8 +100,7 @@ void LyricImportDialog::loadFile (const juce::File& file)
         return;
     }
 
-    // Skips a UTF-8 mark and reads UTF-16 after its mark.
-    m_editor.setText (in.readEntireStreamAsString(), true);
+    m_editor.setText (text, true);
 }
 
 //==============================================================================
