@@ -151,3 +151,38 @@ TEST (LyricComponent, LabelTextIsJudgedOverWhite)
                     Case { 0xff0000ff, juce::Colours::white }, Case { 0xffffff00, juce::Colours::black } })
         EXPECT_EQ (LyricComponent::labelTextColour (juce::Colour (c.argb)), c.text) << juce::String::toHexString ((int) c.argb);
 }
+
+TEST (LyricComponent, OnlyTheLeadInMarkerShowsNoLyrics)
+{
+    // "(no lyrics)" is drawn in the other lines' colour; a real "..." line is the current line's.
+    const auto paintedColours = [] (const juce::StringArray& lines)
+    {
+        LaidOutView v;
+        v.view.setColours (juce::Colours::black, juce::Colours::lime, juce::Colours::red);
+        v.view.setLines (lines, {});
+        juce::Image image (juce::Image::RGB, 300, 200, true);
+        juce::Graphics g (image);
+        v.view.paintEntireComponent (g, false);
+
+        std::pair<int, int> count; // reddish, greenish pixels
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count.first += c.getRed() > 128 ? 1 : 0;
+                count.second += c.getGreen() > 128 ? 1 : 0;
+            }
+        return count;
+    };
+
+    for (const auto& lines : { juce::StringArray { "..." }, juce::StringArray() })
+    {
+        const auto [red, green] = paintedColours (lines);
+        EXPECT_GT (red, 50) << lines.joinIntoString ("|");
+        EXPECT_EQ (green, 0);
+    }
+
+    const auto [red, green] = paintedColours ({ "...", "la la" });
+    EXPECT_GT (green, 0) << "the lead-in is drawn as a line";
+    EXPECT_GT (red, 0);
+}
