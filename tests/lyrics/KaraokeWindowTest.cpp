@@ -278,11 +278,12 @@ TEST_F (KaraokeFixture, SnapshotsOfTheFourBackgrounds)
     app.app->m_songInfoModel.m_trackInfo = info;
 
     auto view = makeFloating();
-    juce::DocumentWindow window ("Karaoke Lyrics", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (false);
-    window.setContentNonOwned (view.get(), false);
-    view->setSize (400, 500);
-    window.setContentComponentSize (400, 500);
+    // A window of its own that takes no keyboard focus from other tests on the display.
+    juce::Component window;
+    window.setSize (400, 500);
+    window.addAndMakeVisible (*view);
+    view->setBounds (window.getLocalBounds());
+    window.addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
     window.setVisible (true);
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([&window] { return window.isShowing(); }));
     lyrics().updateCurrentLyric (13.0);
@@ -302,6 +303,6 @@ TEST_F (KaraokeFixture, SnapshotsOfTheFourBackgrounds)
     tab.setSize (260, 300);
     EXPECT_TRUE (testsupport::saveSnapshot (tab, "KaraokeWindow_SideBar").existsAsFile());
 
-    window.clearContentComponent();
+    window.removeChildComponent (view.get());
     sections.removeAllChildren (nullptr);
 }
