@@ -253,7 +253,10 @@ juce::ToolbarItemComponent* ControlBarItemFactory::createItem (int itemId)
     else if (itemId == countInId)
         button->setConnectedEdges (juce::Button::ConnectedOnRight);
     else if (itemId == countInOptionsId)
+    {
         button->setConnectedEdges (juce::Button::ConnectedOnLeft);
+        button->setFixedSize (18);
+    }
 
     return button;
 }

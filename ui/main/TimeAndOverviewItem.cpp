@@ -87,6 +87,7 @@ TimeAndOverviewItem::TimeAndOverviewItem (BeatsDataModel& beatsModel, TransportM
     addAndMakeVisible (numeratorLabel);
     numeratorLabel.addListener (this);
     addAndMakeVisible (denominatorLabel);
+    timeSigButton.setButtonText ({}); // the button's name is its style, not a text to show
     addAndMakeVisible (timeSigButton);
     timeSigButton.onClick = [this] { editTimeSignature(); };
 
@@ -113,6 +114,7 @@ TimeAndOverviewItem::TimeAndOverviewItem (BeatsDataModel& beatsModel, TransportM
     chords.addListener (this);
     dsp.addListener (this);
     m_keyTrainer->addListener (this);
+    keyTrainerEnabledChanged (m_keyTrainer->isEnabled());
 }
 
 TimeAndOverviewItem::~TimeAndOverviewItem()
