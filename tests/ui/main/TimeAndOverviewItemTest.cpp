@@ -1,5 +1,7 @@
 #include "ui/main/TimeAndOverviewItem.h"
 
+#include "document/AppSettings.h"
+
 #include "support/ScopedApp.h"
 #include "support/ScriptedPromptService.h"
 #include "support/TestSupport.h"
@@ -290,4 +292,33 @@ TEST_F (TimeDisplay, Snapshot)
     display->setTimeMode (true);
     display->setBpmMode (true);
     testsupport::saveSnapshot (*display, "TimeAndOverviewItem_time");
+}
+
+TEST_F (TimeDisplay, ModesComeFromAndGoToTheSettings)
+{
+    juce::PropertiesFile::Options options;
+    makeSettingsFileOptions (options);
+    options.folderName = testsupport::freshOutputFolder ("TimeDisplaySettings").getFullPathName();
+    app.m_settings = std::make_unique<AppSettings> (options);
+    auto uiState = app.m_settings->m_uiState;
+
+    uiState.setProperty ("CB.ShowTime", 1, nullptr);
+    uiState.setProperty ("CB.ShowBpm", true, nullptr);
+    display = std::make_unique<TimeAndOverviewItem> (app.m_beatsModel, app.m_transportModel, app.m_chordsModel, app.m_dspModel);
+    EXPECT_TRUE (display->isShowingTime());
+    EXPECT_TRUE (display->isShowingGlobalBpm());
+
+    display->setTimeMode (false);
+    display->setBpmMode (false);
+    EXPECT_EQ (uiState["CB.ShowTime"], juce::var (0));
+    EXPECT_EQ (uiState["CB.ShowBpm"], juce::var (false));
+
+    // Absent keys mean bar-and-beat and the local tempo.
+    uiState.removeAllProperties (nullptr);
+    display = std::make_unique<TimeAndOverviewItem> (app.m_beatsModel, app.m_transportModel, app.m_chordsModel, app.m_dspModel);
+    EXPECT_FALSE (display->isShowingTime());
+    EXPECT_FALSE (display->isShowingGlobalBpm());
+
+    display.reset();
+    app.m_settings.reset();
 }
