@@ -1,6 +1,7 @@
 #include "ui/main/ControlBar.h"
 
 #include "ui/main/ComboBoxToolbarItem.h"
+#include "ui/practice/CountInOptionsPopup.h"
 
 #include "support/ScopedApp.h"
 #include "support/TestSupport.h"
@@ -134,6 +135,47 @@ TEST_F (ControlBarOnModels, Snapshot)
     window.setContentNonOwned (bar.get(), true);
     window.setVisible (true);
     testsupport::saveSnapshot (*bar, "ControlBar");
+    window.setVisible (false);
+    window.clearContentComponent();
+}
+
+TEST_F (ControlBarOnModels, CountInOptionsEditTheNumberOfBars)
+{
+    juce::DocumentWindow window ("Control bar", juce::Colours::black, 0, true);
+    window.setContentNonOwned (bar.get(), true);
+    window.setVisible (true);
+
+    auto* options = dynamic_cast<juce::Button*> (bar->findItem (30));
+    ASSERT_NE (options, nullptr);
+    options->triggerClick();
+    const auto shownPopup = []
+    {
+        std::function<bool (juce::Component&)> holdsPopup = [&] (juce::Component& c)
+        {
+            if (dynamic_cast<CountInOptionsPopup*> (&c) != nullptr)
+                return true;
+            for (auto* child : c.getChildren())
+                if (holdsPopup (*child))
+                    return true;
+            return false;
+        };
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing() && holdsPopup (*window))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (testsupport::pumpMessagesUntil (shownPopup));
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! shownPopup(); }));
+
+    app.m_metronomeModel.setCountInBars (2);
+    CountInOptionsPopup popup (app.m_metronomeModel);
+    EXPECT_EQ (popup.getBarsSlider().getValue(), 2.0);
+    EXPECT_EQ (popup.getBarsSlider().getRange(), juce::Range<double> (1.0, 8.0));
+    popup.getBarsSlider().setValue (5.0, juce::sendNotificationSync);
+    EXPECT_EQ (app.m_metronomeModel.getCountInBars(), 5);
+
     window.setVisible (false);
     window.clearContentComponent();
 }
