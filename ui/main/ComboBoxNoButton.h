@@ -6,7 +6,14 @@
 class ComboBoxNoButton : public juce::ComboBox
 {
 public:
-    using juce::ComboBox::ComboBox;
+    explicit ComboBoxNoButton (const juce::String& name = {})
+        : juce::ComboBox (name)
+    {
+        setEditableText (false);
+        setJustificationType (juce::Justification::centred);
+        setTextWhenNothingSelected ({});
+        setTextWhenNoChoicesAvailable ({});
+    }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboBoxNoButton)

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class DspDataModel;
+
+/** Makes the control bar's toolbar items: the icon buttons bound to their commands and the snap
+    chooser. The control bar says which of its two toolbars it fills before asking for the defaults. */
+class ControlBarItemFactory : public juce::ToolbarItemFactory
+{
+public:
+    ControlBarItemFactory (juce::ApplicationCommandManager& commandManager, DspDataModel& dsp);
+    ~ControlBarItemFactory() override;
+
+    enum ItemIds
+    {
+        saveId = 3,
+        playId = 9,
+        playFromLastId = 10,
+        beginId = 11,
+        previousSectionId = 12,
+        nextSectionId = 13,
+        previousBarId = 14,
+        nextBarId = 15,
+        loopId = 16,
+        snapId = 17,
+        masterVolumeId = 18,
+        sidePanelId = 21,
+        bottomPanelId = 22,
+        spacebarId = 23,
+        waveformViewId = 24,
+        mixerViewId = 25,
+        countInId = 28,
+        gridId = 29,
+        countInOptionsId = 30
+    };
+
+    /** 0 for the left toolbar, 1 for the right one. */
+    void setToolbarIndex (int index) noexcept { m_toolbarIndex = index; }
+
+    void getAllToolbarItemIds (juce::Array<int>& ids) override;
+    void getDefaultItemSet (juce::Array<int>& ids) override;
+    juce::ToolbarItemComponent* createItem (int itemId) override;
+
+    /** The snap chooser's texts; each item id is the snapping value + 1. */
+    static void addSnapChoices (juce::ComboBox& box);
+
+private:
+    juce::ApplicationCommandManager& m_commandManager;
+    DspDataModel& m_dsp;
+    int m_toolbarIndex = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlBarItemFactory)
+};
