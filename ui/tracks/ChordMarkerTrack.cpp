@@ -10,6 +10,7 @@
 #include "models/MarkerLabelSet.h"
 #include "models/TimeSignatureDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
+#include "ui/settings/ChordLabelEditor.h"
 #include "ui/tracks/ChordMarker.h"
 #include "ui/tracks/ChordNameFilter.h"
 #include "ui/tracks/MarkerEditControl.h"
@@ -149,16 +150,26 @@ bool isSecondOctaveExtension (const std::string& extension)
     return w % 24 > 11;
 }
 
-/** Altered tensions written into the quality ("C:7b9") become entries of the extension list. */
-void moveAlteredTensionsToExtensions (std::string& quality, std::vector<std::string>& extensions)
+/** One altered tension written into the quality ("C:7b9") becomes an entry of the extension list: the
+    last "b9", else "#9", else "#11", else "b13"; the quality is cut there and, when what is left names
+    no extended form, gets the one the tension implies ("7", "9" for "#11", "11" for "b13"). */
+void parseChordExtensions (std::string& quality, std::vector<std::string>& extensions)
 {
-    for (const auto* tension : { "b9", "#9", "#11", "b13" })
+    static const std::pair<const char*, const char*> tensions[] { { "b9", "7" }, { "#9", "7" }, { "#11", "9" }, { "b13", "11" } };
+
+    for (const auto& [tension, implied] : tensions)
     {
-        if (const auto at = quality.find (tension); at != std::string::npos)
-        {
-            quality.erase (at, std::strlen (tension));
-            extensions.emplace_back (tension);
-        }
+        const auto at = quality.rfind (tension);
+        if (at == std::string::npos)
+            continue;
+
+        quality.erase (at);
+        std::string base, extended;
+        ChordVoicing::splitChordQuality (quality, base, extended);
+        if (extended.empty())
+            quality += implied;
+        extensions.emplace_back (tension);
+        return;
     }
 }
 } // namespace
@@ -316,6 +327,12 @@ void ChordMarkerTrack::newObjectAdded (GenericMarker* marker)
     }
 
     MarkerTrack::newObjectAdded (marker);
+}
+
+std::unique_ptr<MarkerEditControl> ChordMarkerTrack::CreateMarkerEditor (MarkerTrack& lane)
+{
+    return std::make_unique<MarkerEditControl> (lane, 1, true, false, true, getLabelSet(),
+                                                std::make_unique<ChordLabelEditor> (getLabelSet()));
 }
 
 bool ChordMarkerTrack::customiseMarkerEditor (MarkerEditControl& control)
@@ -583,7 +600,7 @@ juce::String ChordMarkerTrack::simplifyChordName (const juce::String& name, int 
     std::string root, quality, third, bass;
     std::vector<std::string> extensions;
     splitChordLabel (name.toStdString(), root, quality, third, bass, &extensions);
-    moveAlteredTensionsToExtensions (quality, extensions);
+    parseChordExtensions (quality, extensions);
 
     std::string base, extended;
     ChordVoicing::splitChordQuality (quality, base, extended);

@@ -59,6 +59,7 @@ public:
     void setMarkerTree (juce::ValueTree markersTree, juce::UndoManager* undoManager) override;
     std::unique_ptr<GenericMarker> createDragCopy (const GenericMarker& source) override;
     void newObjectAdded (GenericMarker* marker) override;
+    std::unique_ptr<MarkerEditControl> CreateMarkerEditor (MarkerTrack& lane) override;
     bool customiseMarkerEditor (MarkerEditControl& control) override;
     void tidyUpTimings (int snapMode, bool ownTransaction) override;
     void setMarkerTextAndColour (const juce::String& text, const juce::String& colour, GenericMarker& marker) override;

@@ -4,6 +4,7 @@
 #include "models/Identifiers.h"
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/look/AppTheme.h"
+#include "ui/settings/ChordLabelEditor.h"
 #include "ui/tracks/ChordMarker.h"
 #include "ui/tracks/ChordMarkerTrack.h"
 #include "ui/tracks/ChordNameFilter.h"
@@ -250,7 +251,8 @@ TEST (ChordLane, SimplifyingRewritesQualitiesByLevel)
                     Case { "A:min7/b3", 3, true, "A:min7/b3" }, Case { "D:sus4", 0, true, "D" }, Case { "D:sus4", 1, true, "D:sus4" },
                     Case { "E:aug", 0, true, "E" }, Case { "E:aug", 2, true, "E:aug" }, Case { "G:9", 2, true, "G:7" },
                     Case { "G:13(#11)", 2, true, "G:7" }, Case { "F:5", 1, true, "F" }, Case { "N", 0, true, "N" },
-                    Case { "B:7b9", 2, true, "B:7" }, Case { "C:min6", 2, true, "C:m6" } })
+                    Case { "B:7b9", 2, true, "B:7" }, Case { "B:min7b5", 2, true, "B:m7b5" }, Case { "C:min6", 2, true, "C:m6" },
+                    Case { "C:#11", 2, true, "C:7" }, Case { "C:b9", 3, false, "C:7(b9)" } })
         EXPECT_EQ (ChordMarkerTrack::simplifyChordName (c.chord, c.level, c.showBass), c.simplified)
             << c.chord << " level " << c.level << (c.showBass ? "" : " without bass");
 
@@ -344,6 +346,7 @@ TEST (ChordLane, TheChordEditorTakesChordNamesOnly)
     auto* control = f.lane->getEditControl();
     ASSERT_NE (control, nullptr);
     auto& editor = control->getEditor();
+    EXPECT_NE (dynamic_cast<ChordLabelEditor*> (&editor), nullptr);
     EXPECT_EQ (editor.getCaption().getText(), "Chord:");
     EXPECT_EQ (editor.getTextEditor().getFont().getHeight(), f.lane->getMarkerFont (20).getHeight());
     f.lane->closeMarkerEditorWindow();
@@ -359,6 +362,37 @@ TEST (ChordLane, TheChordEditorTakesChordNamesOnly)
         box.setHighlightedRegion ({ c.selStart, c.selEnd });
         EXPECT_EQ (filter.filterNewText (box, c.typed), c.kept) << c.text << " + " << c.typed;
     }
+}
+
+TEST (ChordLane, TheChordEditorPlaysEditedChordsWhenAskedTo)
+{
+    struct RecordingEditor : ChordLabelEditor
+    {
+        using ChordLabelEditor::ChordLabelEditor;
+        void playChord (const juce::String& chord) override { played.add (chord); }
+        juce::StringArray played;
+    };
+
+    ChordLane f ({});
+    juce::String key ("G");
+    f.app.m_chordsModel.SetKey (key, false, false, nullptr);
+    RecordingEditor editor (f.app.m_labelSets.m_chordSet);
+    EXPECT_EQ (editor.getSongKey(), "G");
+    EXPECT_FALSE (editor.m_autoPlayToggle.getToggleState()) << "off by default";
+
+    editor.getTextEditor().setText ("A:min", true);
+    testsupport::pumpMessagesFor (50);
+    EXPECT_TRUE (editor.played.isEmpty());
+
+    editor.m_autoPlayToggle.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (ChordLabelEditor::isAutoPlayOn()) << "the toggle is the setting";
+    editor.getTextEditor().setText ("D:7", true);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! editor.played.isEmpty(); }));
+    EXPECT_EQ (editor.played, juce::StringArray ({ "D:7" }));
+
+    key = "E";
+    f.app.m_chordsModel.SetKey (key, false, false, nullptr);
+    EXPECT_EQ (editor.getSongKey(), "E");
 }
 
 TEST (ChordLane, DisplayCodesBecomeTheFacesText)

@@ -175,6 +175,30 @@ TEST (SectionLane, BuildsAsASectionLaneAndTidiesToBars)
     EXPECT_EQ ((double) f.sectionsTree.getChild (2)[IDs::startTime], 8.0);
 }
 
+TEST (SectionLane, TheMainLanesGaugeDisablesTheSubSectionLaneToo)
+{
+    Lanes f (song, {});
+    auto subTree = makeTree (IDs::SubSectionTimings, { { 0.0, 20.0, "a" } });
+    SectionMarkerTrack sub (subTree, "Sub-structure", &f.view, &f.app.m_beatsModel, &f.app.m_transportModel,
+                            SectionMarkerTrack::createSectionMarker, "Sub-section");
+    sub.initialise();
+    for (auto* lane : { f.sections.get(), &sub })
+        lane->setWorkAreaLanes ({ f.chords.get(), nullptr, &sub, f.sections.get() });
+
+    const auto gauge = std::make_shared<GuiAttachment>();
+    f.sections->showGauge (gauge);
+    EXPECT_FALSE (f.sections->isEnabled());
+    EXPECT_FALSE (sub.isEnabled());
+    f.sections->hideGauge (gauge);
+    EXPECT_TRUE (f.sections->isEnabled());
+    EXPECT_TRUE (sub.isEnabled());
+
+    sub.showGauge (gauge); // the sub-section lane's own gauge leaves the main lane alone
+    EXPECT_TRUE (f.sections->isEnabled());
+    EXPECT_FALSE (sub.isEnabled());
+    sub.hideGauge (gauge);
+}
+
 TEST (SectionLane, SectionLaneSnapshot)
 {
     AppTheme theme;
