@@ -204,9 +204,19 @@ ChordMarkerTrack::~ChordMarkerTrack()
 std::unique_ptr<GenericMarker> ChordMarkerTrack::createChordMarker (const juce::ValueTree& tree, MarkerTrack& lane)
 {
     auto marker = std::make_unique<ChordMarker> (tree, &lane);
-    const auto* chordLane = dynamic_cast<ChordMarkerTrack*> (&lane);
-    marker->displayText = TransposeChordLabel (marker->markerText.get(), chordLane != nullptr ? chordLane->keyIndex : 0,
-                                               normalNotation, false);
+
+    // The lane's first build adds no objects one by one, so the markers start with the lane's state.
+    if (const auto* chordLane = dynamic_cast<ChordMarkerTrack*> (&lane))
+    {
+        marker->transpose = chordLane->transpose;
+        marker->notationFormat = chordLane->m_chordsModel != nullptr ? chordLane->m_chordsModel->GetChordNotationFormat() : 0;
+        marker->displayText = marker->makeLabel (chordLane->keyIndex, false);
+    }
+    else
+    {
+        marker->displayText = marker->makeLabel (0, false);
+    }
+
     return marker;
 }
 

@@ -173,6 +173,13 @@ TEST (ChordLane, TheConstructorReadsTheModelsKeyAndANewChordTakesTheLanesState)
     lane.setMarkerTree (tree, &undo);
 
     EXPECT_EQ (lane.getKeyIndex(), ChordsDataModel::KeyNameToIndex (chords.GetKey()));
+    {
+        // Markers built with the lane already follow its transposition and notation.
+        auto built = makeTree (IDs::Chords, { { 0.0, 5.0, "D" } });
+        ChordMarkerTrack other (built, "Chords", &view, &scoped.app->m_beatsModel, ChordMarkerTrack::createChordMarker, "Chord");
+        other.initialise();
+        EXPECT_EQ (other.getMarker (0).getText(), shown ("D", lane.getKeyIndex(), romanNotation, 2));
+    }
     EXPECT_EQ (lane.getTranspose(), 2);
     EXPECT_EQ (lane.getTaskNameFilter().rfind ("Chord ", 0), 0u);
     EXPECT_EQ (lane.m_gaugeText, "Analyzing Chords:");
