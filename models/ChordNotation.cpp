@@ -315,3 +315,32 @@ juce::String TransposeChordLabel (const juce::String& label, int keyIndex, int n
 
     return writer.toString();
 }
+
+juce::String ChordGlyphsToFontText (const juce::String& displayText)
+{
+    // The one pairing of display code points with the built-in chord face (a plain Unicode font).
+    static const std::array<std::pair<juce::juce_wchar, const char*>, 30> fontTexts { {
+        { ChordGlyphs::flat, "\u266d" }, { ChordGlyphs::sharp, "\u266f" }, { ChordGlyphs::noChord, "N.C." },
+        { ChordGlyphs::repeat, "%" }, { ChordGlyphs::slash, "/" }, { 185, "1" }, { 217, "2" }, { 218, "3" },
+        { 219, "4" }, { 220, "5" }, { 221, "6" }, { 222, "7" }, { 223, "8" }, { 338, "-" }, { 166, "m" },
+        { 186, "\u00b0" }, { 176, "\u00b0" }, { 38, "+" }, { 44, "maj" }, { 94, "\u0394" }, { 179, "M" },
+        { 161, "alt" }, { 39, "add" }, { 8220, "sus" }, { 59, "omit" }, { 37, "6/9" }, { 187, "\u266d\u266d" },
+        { 120, "x" }, { 109, "m" }, { 53, "5" },
+    } };
+
+    juce::String result;
+    result.preallocateBytes (displayText.getNumBytesAsUTF8() + 8);
+
+    for (auto p = displayText.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const auto found = std::find_if (fontTexts.begin(), fontTexts.end(), [c] (const auto& entry) { return entry.first == c; });
+
+        if (found != fontTexts.end())
+            result += juce::String (juce::CharPointer_UTF8 (found->second));
+        else
+            result += c;
+    }
+
+    return result;
+}

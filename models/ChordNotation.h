@@ -87,3 +87,9 @@ inline constexpr std::string_view kDroppedQualityChars = ",.";
     shown as written, and so is a bass that is no degree.
 */
 juce::String TransposeChordLabel (const juce::String& label, int keyIndex, int notationFormat, bool twoLines);
+
+//==============================================================================
+/** The display text as the program's own chord typeface shows it: the code points above that have a
+    meaning of their own become the Unicode text drawn for them (U+266D for the flat, "N.C." for no
+    chord, ...); every other character stays. */
+juce::String ChordGlyphsToFontText (const juce::String& displayText);

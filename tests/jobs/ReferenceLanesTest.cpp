@@ -69,7 +69,7 @@ struct Song
     {
         auto ref = std::make_shared<ChordReferenceMarkerTrack>();
         ref->lane = std::make_unique<ChordMarkerTrack> (ref->chords.GetChordsTree(), "Chords", &app.m_viewAreaModel, &app.m_beatsModel,
-                                                        MarkerTrack::makeGenericMarker, "Chord");
+                                                        ChordMarkerTrack::createChordMarker, "Chord");
         ref->lane->initialise();
         return ref;
     }
@@ -218,7 +218,7 @@ TEST (ReferenceLanes, HoldersGoCleanlyWithTheirLastOwner)
         ref->sections.SetBeatsDataModel (&song.app.m_beatsModel);
         ref->lane = std::make_unique<SectionMarkerTrack> (ref->sections.m_sectionTimings, "Sections", &song.app.m_viewAreaModel,
                                                           &song.app.m_beatsModel, &song.app.m_transportModel,
-                                                          MarkerTrack::makeGenericMarker, "Section");
+                                                          SectionMarkerTrack::createSectionMarker, "Section");
         ref->lane->initialise();
         const auto name = ref->lane->getTaskNameFilter();
         song.addJob (name); // a gauge shows while the holder goes
@@ -229,7 +229,7 @@ TEST (ReferenceLanes, HoldersGoCleanlyWithTheirLastOwner)
         alignas (ChordReferenceMarkerTrack) unsigned char storage[sizeof (ChordReferenceMarkerTrack)];
         auto* ref = new (storage) ChordReferenceMarkerTrack();
         ref->lane = std::make_unique<ChordMarkerTrack> (ref->chords.GetChordsTree(), "Chords", &song.app.m_viewAreaModel,
-                                                        &song.app.m_beatsModel, MarkerTrack::makeGenericMarker, "Chord");
+                                                        &song.app.m_beatsModel, ChordMarkerTrack::createChordMarker, "Chord");
         ref->lane->initialise();
         destroyAndPoke (ref, storage, ref->lane->getTaskNameFilter());
     }

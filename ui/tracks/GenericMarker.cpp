@@ -103,7 +103,7 @@ void GenericMarker::updateBounds (juce::Rectangle<int> laneArea, bool, bool text
     {
         const auto font = owner->getMarkerFont ((int) getFontHeight());
         juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (font, markerText.get(), 0.0f, 0.0f);
+        glyphs.addLineOfText (font, getText(), 0.0f, 0.0f);
         textWidth = (int) std::ceil (glyphs.getBoundingBox (0, -1, true).getWidth());
     }
 
@@ -179,6 +179,12 @@ void GenericMarker::draw (juce::Graphics& g, int laneWidth, int colourId, float 
         return;
 
     const auto fill = getFillColour();
+    drawBody (g, fill, colourId);
+    drawLabel (g, fill, laneWidth, visibleLeft);
+}
+
+void GenericMarker::drawBody (juce::Graphics& g, juce::Colour fill, int colourId)
+{
     const juce::Rectangle<float> body (x, y, juce::jmax (0.0f, width + 1.0f), height);
     g.setColour (fill);
 
@@ -205,7 +211,10 @@ void GenericMarker::draw (juce::Graphics& g, int laneWidth, int colourId, float 
             g.fillRect ((float) (int) x, y, 1.0f, height);
         }
     }
+}
 
+void GenericMarker::drawLabel (juce::Graphics& g, juce::Colour fill, int laneWidth, float visibleLeft)
+{
     const auto left = getTextLeft (laneWidth, visibleLeft);
 
     if (! left.has_value())
@@ -218,7 +227,7 @@ void GenericMarker::draw (juce::Graphics& g, int laneWidth, int colourId, float 
     if (owner != nullptr)
         g.setFont (owner->getMarkerFont ((int) getFontHeight()));
 
-    drawText (g, markerText.get(), box, juce::Justification::centredLeft);
+    drawText (g, getText(), box, juce::Justification::centredLeft);
 }
 
 void GenericMarker::drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

@@ -60,6 +60,10 @@ public:
     virtual void draw (juce::Graphics& g, int laneWidth, int colourId, float visibleLeft);
     virtual void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                            juce::Justification justification);
+    /** The filled box and its outline. */
+    void drawBody (juce::Graphics& g, juce::Colour fill, int colourId);
+    /** The label (getText) in the contrasting colour of the fill, kept in view from visibleLeft. */
+    void drawLabel (juce::Graphics& g, juce::Colour fill, int laneWidth, float visibleLeft);
 
     /** Asks the owner for a relayout and a repaint. */
     virtual void changed();

@@ -295,6 +295,12 @@ void MarkerTrack::clearSelection()
     }
 }
 
+void MarkerTrack::deselectAll()
+{
+    rebuildSelection();
+    clearSelection();
+}
+
 void MarkerTrack::rebuildSelection()
 {
     m_selection.clearQuick();
@@ -407,6 +413,11 @@ void MarkerTrack::setMarkerTree (juce::ValueTree markersTree, juce::UndoManager*
 
     invalidateLayout (true, true);
     repaint();
+}
+
+std::unique_ptr<GenericMarker> MarkerTrack::createDragCopy (const GenericMarker& source)
+{
+    return std::make_unique<GenericMarker> (source);
 }
 
 void MarkerTrack::getSelectedMarkers (std::vector<GenericMarker*>& markers) const
@@ -1086,7 +1097,7 @@ void MarkerTrack::reorderTo (float t)
     {
         m_copySource = m_dragMarker;
         m_copySource->drawState = GenericMarker::reorderSource;
-        m_dragCopy = std::make_unique<GenericMarker> (*m_copySource);
+        m_dragCopy = createDragCopy (*m_copySource);
         m_dragCopy->selected = true;
         m_dragCopy->drawState = GenericMarker::beingMoved;
     }

@@ -80,7 +80,7 @@ public:
     /** The bar lane that shows the drag reference line; the lane then draws bar lines like it. */
     void setBarTrack (BarTrack* barTrack, TransportModel& transport, BeatsDataModel& beats);
     /** A song's tree and undo manager (null keeps the current one). */
-    void setMarkerTree (juce::ValueTree markersTree, juce::UndoManager* undoManager);
+    virtual void setMarkerTree (juce::ValueTree markersTree, juce::UndoManager* undoManager);
 
     int getNumMarkers() const noexcept { return objects.size(); }
     GenericMarker& getMarker (int index) const { return *objects.getUnchecked (index); }
@@ -96,6 +96,8 @@ public:
     void selectMarker (GenericMarker* marker);
     void deselectMarker (GenericMarker* marker);
     void clearSelection();
+    /** Clears the current marker and deselects every marker flagged selected, however it was flagged. */
+    void deselectAll();
     const juce::Array<GenericMarker*>& getSelection() const noexcept { return m_selection; }
     GenericMarker* getCurrentMarker() const noexcept { return m_currentMarker; }
 
@@ -124,6 +126,12 @@ public:
     /** Whether the selection is a run that may ripple: consecutive, movable, in a lane of more than 2. */
     bool prepareRippleDrag();
     double getSnapTolerance() const noexcept { return m_snapTolerance; }
+    /** The snap mode that "automatic" stands for in this lane (6, the setting, unless the lane says). */
+    void setDefaultSnapMode (int mode) noexcept { m_defaultSnapMode = mode; }
+    int getDefaultSnapMode() const noexcept { return m_defaultSnapMode; }
+    SnappingInterface* getSnapping() const noexcept { return m_snapping; }
+    /** The free-standing copy a re-ordering drag shows; lanes with markers of their own copy those. */
+    virtual std::unique_ptr<GenericMarker> createDragCopy (const GenericMarker& source);
 
     // Hooks for the concrete lanes.
     virtual bool canPlaceMarker (GenericMarker*, float) { return true; }
@@ -170,8 +178,10 @@ public:
         MarkerTrack* chords = nullptr;
         MarkerTrack* notes = nullptr;
         MarkerTrack* subSections = nullptr;
+        MarkerTrack* sections = nullptr; // the main section lane
     };
     void setWorkAreaLanes (WorkAreaLanes lanes) noexcept { m_workAreaLanes = lanes; }
+    const WorkAreaLanes& getWorkAreaLanes() const noexcept { return m_workAreaLanes; }
 
     /** Deletes the markers as one step "Delete marker(s)". */
     void deleteMarkers (const juce::Array<GenericMarker*>& markers);
