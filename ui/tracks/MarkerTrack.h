@@ -55,6 +55,7 @@ public:
 
     /** The lane's label-colour scheme: new markers take their text and colour from it (may be null). */
     void setLabelSet (std::shared_ptr<MarkerLabelSet> labelSet) { m_labelSet = std::move (labelSet); }
+    const std::shared_ptr<MarkerLabelSet>& getLabelSet() const noexcept { return m_labelSet; }
     const juce::String& getMarkerKindName() const noexcept { return m_markerKindName; }
     ~MarkerTrack() override;
 
