@@ -2,6 +2,7 @@
 #include "ui/main/DialogPanelWithOkClose.h"
 #include "ui/settings/MarkerLabelSetEditor.h"
 #include "ui/settings/MarkerSetListboxItem.h"
+#include "ui/tracks/MarkerTrack.h"
 
 #include "support/ScopedApp.h"
 #include "support/ScriptedPromptService.h"
@@ -335,10 +336,10 @@ TEST_F (SchemeEditorTest, MenuImportAndExportUseTheChooserAndTheRememberedFolder
     MarkerLabelSetEditor::handleMenuResult (MarkerLabelSetEditor::menuImportAll, editor.get());
 
     const auto f = folder.getFullPathName();
-    EXPECT_EQ (asked.joinIntoString ("\n"),
-               juce::StringArray ({ "Export Marker Track Label-Color Scheme|" + f + "|save",
-                                    "Import Marker track Label-Color Scheme...|" + f + "|open",
-                                    "Import Marker Track Label-Color Scheme...|" + f + "|open" }).joinIntoString ("\n"));
+    ASSERT_EQ (asked.size(), 3);
+    EXPECT_EQ (asked[0], "Export Marker Track Label-Color Scheme|" + f + "|save");
+    EXPECT_EQ (asked[1], "Import Marker track Label-Color Scheme...|" + f + "|open");
+    EXPECT_EQ (asked[2], "Import Marker Track Label-Color Scheme...|" + f + "|open");
     EXPECT_EQ (prompts.unexpectedQuestions(), 0);
 }
 
@@ -424,6 +425,25 @@ TEST_F (SchemeEditorTest, ConfirmingCallsTheCloseHandlerWithTheToggleState)
     EXPECT_EQ (calls, 1);
 }
 
+TEST_F (SchemeEditorTest, ConfirmingRecoloursTheLaneOnlyWithTheToggleOn)
+{
+    open (threeLabels);
+    juce::UndoManager undo;
+    juce::ValueTree markers (IDs::Sections);
+    markers.appendChild (juce::ValueTree (IDs::Marker, { { IDs::markerText, "Verse 1" }, { IDs::markerColor, "ff000000" } }), nullptr);
+    MarkerTrack lane (&undo);
+    lane.setMarkersTree (markers);
+    editor = std::make_unique<MarkerLabelSetEditor> (set, &lane);
+
+    editor->getApplyToggle().setToggleState (false, juce::dontSendNotification);
+    editor->dialogClosed (1);
+    EXPECT_EQ (markers.getChild (0)[IDs::markerColor].toString(), "ff000000");
+
+    editor->getApplyToggle().setToggleState (true, juce::dontSendNotification);
+    editor->dialogClosed (1);
+    EXPECT_EQ (markers.getChild (0)[IDs::markerColor].toString(), "ff64c864");
+}
+
 //==============================================================================
 TEST_F (SchemeEditorTest, CancelInTheDialogRestoresTheSchemeAndTheWindowShowsTheRows)
 {
@@ -451,4 +471,51 @@ TEST_F (SchemeEditorTest, CancelInTheDialogRestoresTheSchemeAndTheWindowShowsThe
     panel->getCancelButton().triggerClick();
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return safeWindow == nullptr; }));
     EXPECT_TRUE (set->GetTree().isEquivalentTo (atOpening));
+}
+
+namespace
+{
+juce::MouseEvent clickAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 1.0f, 0, 0, 0, 0, &c, &c,
+                             juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+}
+} // namespace
+
+TEST_F (SchemeEditorTest, ClicksOnARowsCellsSelectTheRowAndARightClickOpensTheListMenuNotTheColourPopup)
+{
+    open (threeLabels);
+    editor->setSize (300, 400);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& list = editor->getListBox();
+
+    auto* item = dynamic_cast<MarkerSetListboxItem*> (list.getComponentForRowNumber (1));
+    ASSERT_NE (item, nullptr);
+    auto& cell = item->getColourCell();
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+
+    cell.mouseDown (clickAt (cell, { 5, 5 }, right));
+    EXPECT_TRUE (list.isRowSelected (1));
+    EXPECT_FALSE (cell.isPopupActive());
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    testsupport::pumpMessagesFor (50);
+    EXPECT_EQ (cell.getCallOutBox(), nullptr);
+
+    auto& label = dynamic_cast<MarkerSetListboxItem*> (list.getComponentForRowNumber (2))->getLabel();
+    label.mouseDown (clickAt (label, { 5, 5 }, left));
+    label.mouseUp (clickAt (label, { 5, 5 }, left));
+    EXPECT_TRUE (list.isRowSelected (2));
+    EXPECT_FALSE (list.isRowSelected (1));
+    EXPECT_FALSE (label.isBeingEdited()); // a single click never edits
+
+    auto& cell0 = dynamic_cast<MarkerSetListboxItem*> (list.getComponentForRowNumber (0))->getColourCell();
+    cell0.mouseDown (clickAt (cell0, { 5, 5 }, left));
+    EXPECT_TRUE (list.isRowSelected (0));
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return cell0.getCallOutBox() != nullptr; }));
+    cell0.hidePopup();
+    testsupport::pumpMessagesFor (50);
+    editor->removeFromDesktop();
 }
