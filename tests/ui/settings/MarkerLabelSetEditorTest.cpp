@@ -1,3 +1,4 @@
+#include "document/AppSettings.h"
 #include "models/Identifiers.h"
 #include "ui/main/DialogPanelWithOkClose.h"
 #include "ui/settings/MarkerLabelSetEditor.h"
@@ -518,4 +519,49 @@ TEST_F (SchemeEditorTest, ClicksOnARowsCellsSelectTheRowAndARightClickOpensTheLi
     cell0.hidePopup();
     testsupport::pumpMessagesFor (50);
     editor->removeFromDesktop();
+}
+
+TEST_F (SchemeEditorTest, TheNextOpeningRestoresTheWindowSizeAndTheToggleWithinTheLimits)
+{
+    juce::PropertiesFile::Options options;
+    makeSettingsFileOptions (options);
+    options.folderName = folder.getChildFile ("settings").getFullPathName();
+    app.app->m_settings = std::make_unique<AppSettings> (options);
+    open (threeLabels);
+    editor.reset();
+
+    auto openDialog = [&]
+    {
+        auto* window = MarkerLabelSetEditor::ShowModalState ("Section Label-Color Scheme Editor", set, nullptr, nullptr, {}, nullptr, {});
+        auto* panel = window != nullptr ? dynamic_cast<DialogPanelWithOkClose*> (window->getContentComponent()) : nullptr;
+        return std::make_pair (window, panel);
+    };
+    auto closeWithOk = [] (juce::DialogWindow* window, DialogPanelWithOkClose* panel)
+    {
+        juce::Component::SafePointer<juce::DialogWindow> safe (window);
+        panel->getOkButton().triggerClick();
+        return testsupport::pumpMessagesUntil ([&] { return safe == nullptr; });
+    };
+
+    auto [window, panel] = openDialog();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_TRUE (dynamic_cast<MarkerLabelSetEditor&> (panel->getContent()).getApplyToggle().getToggleState());
+    auto* constrainer = window->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (juce::Rectangle<int> (constrainer->getMinimumWidth(), constrainer->getMinimumHeight(),
+                                     constrainer->getMaximumWidth(), constrainer->getMaximumHeight()),
+               juce::Rectangle<int> (200, 300, 600, 1000));
+
+    window->setSize (420, 640);
+    dynamic_cast<MarkerLabelSetEditor&> (panel->getContent()).getApplyToggle().setToggleState (false, juce::dontSendNotification);
+    ASSERT_TRUE (closeWithOk (window, panel));
+    EXPECT_TRUE (app.app->m_settings->m_windowPos["LabelSetEditor"].toString().isNotEmpty());
+    EXPECT_FALSE ((bool) app.app->m_settings->m_windowPos["LabelSetEditor.ApplyColors"]);
+
+    std::tie (window, panel) = openDialog();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (window->getWidth(), 420);
+    EXPECT_EQ (window->getHeight(), 640);
+    EXPECT_FALSE (dynamic_cast<MarkerLabelSetEditor&> (panel->getContent()).getApplyToggle().getToggleState());
+    EXPECT_TRUE (closeWithOk (window, panel));
 }
