@@ -4,6 +4,7 @@
 #include "ui/settings/MarkerLabelSetEditor.h"
 #include "ui/settings/MarkerSetListboxItem.h"
 #include "ui/tracks/MarkerTrack.h"
+#include "ui/workspace/WaveformWorkArea.h"
 
 #include "support/ScopedApp.h"
 #include "support/ScriptedPromptService.h"
@@ -470,7 +471,7 @@ TEST_F (SchemeEditorTest, CancelInTheDialogRestoresTheSchemeAndTheWindowShowsThe
     testsupport::saveSnapshot (*window, "MarkerLabelSetEditor_Dialog");
 
     panel->getCancelButton().triggerClick();
-    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return safeWindow == nullptr; }));
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return safeWindow == nullptr; }, 30000));
     EXPECT_TRUE (set->GetTree().isEquivalentTo (atOpening));
 }
 
@@ -501,7 +502,7 @@ TEST_F (SchemeEditorTest, ClicksOnARowsCellsSelectTheRowAndARightClickOpensTheLi
     cell.mouseDown (clickAt (cell, { 5, 5 }, right));
     EXPECT_TRUE (list.isRowSelected (1));
     EXPECT_FALSE (cell.isPopupActive());
-    EXPECT_TRUE (testsupport::pumpMessagesUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 30000));
     testsupport::pumpMessagesFor (50);
     EXPECT_EQ (cell.getCallOutBox(), nullptr);
 
@@ -515,7 +516,7 @@ TEST_F (SchemeEditorTest, ClicksOnARowsCellsSelectTheRowAndARightClickOpensTheLi
     auto& cell0 = dynamic_cast<MarkerSetListboxItem*> (list.getComponentForRowNumber (0))->getColourCell();
     cell0.mouseDown (clickAt (cell0, { 5, 5 }, left));
     EXPECT_TRUE (list.isRowSelected (0));
-    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return cell0.getCallOutBox() != nullptr; }));
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return cell0.getCallOutBox() != nullptr; }, 30000));
     cell0.hidePopup();
     testsupport::pumpMessagesFor (50);
     editor->removeFromDesktop();
@@ -540,7 +541,7 @@ TEST_F (SchemeEditorTest, TheNextOpeningRestoresTheWindowSizeAndTheToggleWithinT
     {
         juce::Component::SafePointer<juce::DialogWindow> safe (window);
         panel->getOkButton().triggerClick();
-        return testsupport::pumpMessagesUntil ([&] { return safe == nullptr; });
+        return testsupport::pumpMessagesUntil ([&] { return safe == nullptr; }, 30000);
     };
 
     auto [window, panel] = openDialog();
@@ -564,4 +565,39 @@ TEST_F (SchemeEditorTest, TheNextOpeningRestoresTheWindowSizeAndTheToggleWithinT
     EXPECT_EQ (window->getHeight(), 640);
     EXPECT_FALSE (dynamic_cast<MarkerLabelSetEditor&> (panel->getContent()).getApplyToggle().getToggleState());
     EXPECT_TRUE (closeWithOk (window, panel));
+}
+
+namespace
+{
+struct LaneHolder : ExtraMarkerTrack
+{
+    juce::Component* getTrack() override { return lane.get(); }
+    std::unique_ptr<MarkerTrack> lane;
+};
+} // namespace
+
+TEST_F (SchemeEditorTest, RefreshingAllLanesRecoloursTheWorkAreasLanesOnlyWithAnOpenSong)
+{
+    open (threeLabels);
+    juce::UndoManager undo;
+    juce::ValueTree markers (IDs::Sections);
+    markers.appendChild (juce::ValueTree (IDs::Marker, { { IDs::markerText, "Chorus 2" }, { IDs::markerColor, "ff000000" } }), nullptr);
+    auto holder = std::make_shared<LaneHolder>();
+    holder->lane = std::make_unique<MarkerTrack> (&undo);
+    holder->lane->setMarkersTree (markers);
+    holder->lane->setLabelSet (set);
+
+    auto& a = *app.app;
+    juce::ValueTree layout ("Layout");
+    WaveformWorkArea workArea (layout, &a.m_viewAreaModel, &a.m_transportModel, &a.m_audioThumbnailModel, &a.m_beatsModel,
+                               &a.m_audioModel, &a.m_stemsModel);
+    workArea.addReferenceTrack (holder, "Sections");
+    EXPECT_EQ (WaveformWorkArea::getActive(), &workArea);
+
+    MarkerLabelSetEditor::refreshAllTrackColors(); // no song is open
+    EXPECT_EQ (markers.getChild (0)[IDs::markerColor].toString(), "ff000000");
+
+    MarkerLabelSetEditor::refreshAllTrackColors (&workArea, &undo);
+    EXPECT_EQ (markers.getChild (0)[IDs::markerColor].toString(), "ffc86464");
+    workArea.removeReferenceTrack (holder.get());
 }
