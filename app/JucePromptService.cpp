@@ -1,5 +1,8 @@
 #include "app/JucePromptService.h"
 
+#include "app/TheApp.h"
+#include "ui/main/MainWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -32,4 +35,18 @@ int JucePromptService::ask (const Question& question)
 
     window.setEscapeKeyCancels (true);
     return window.runModalLoop() - 1;
+}
+
+void JucePromptService::tell (const Question& notice)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* app = TheApp::getApp();
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (iconType (notice.icon))
+                       .withTitle (notice.title)
+                       .withMessage (notice.message)
+                       .withButton (notice.buttons.isEmpty() ? juce::String ("OK") : notice.buttons[0])
+                       .withAssociatedComponent (app != nullptr ? app->getMainWindow() : nullptr);
+    juce::AlertWindow::showAsync (options, static_cast<juce::ModalComponentManager::Callback*> (nullptr));
 }

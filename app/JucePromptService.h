@@ -11,6 +11,9 @@ public:
 
     int ask (const Question& question) override;
 
+    /** An alert window with the notice's first button, associated with the main window. */
+    void tell (const Question& notice) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JucePromptService)
 };

@@ -32,6 +32,10 @@ public:
         question was dismissed without choosing one. */
     virtual int ask (const Question& question) = 0;
 
+    /** Shows a notice (its buttons only close it) without waiting: the caller goes on at once. The
+        program's service shows it beside the main window; without an own way this one asks and waits. */
+    virtual void tell (const Question& notice) { ask (notice); }
+
     /** Asks with the two buttons given; true only when the first (confirming) one was chosen. */
     bool confirm (const juce::String& title, const juce::String& message, const juce::String& confirmText,
                   const juce::String& cancelText, Icon icon = Icon::warning)

@@ -12,10 +12,12 @@
 #include "audio/MetronomeController.h"
 #include "audio/SongAudioPlayer.h"
 #include "document/AppSettings.h"
+#include "document/SongBundles.h"
 #include "document/SongDocument.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
 #include "models/KeySpellingTable.h"
+#include "net/LatestVersionCheckerAndUpdater.h"
 #include "stems/Corvane_Backend.h"
 #include "ui/main/MainWindow.h"
 
@@ -27,6 +29,9 @@ TheApp::TheApp()
 TheApp::~TheApp()
 {
     m_songDocument.reset();
+
+    // The song sheet hears models destroyed before it; it leaves them by the pointers it kept.
+    m_songSheetModel.StopListeningToModels();
 
     // The engine goes before the models, and must not keep the transport among its listeners;
     // the command link leaves the models' listener lists here, while they all still exist.
@@ -145,6 +150,7 @@ void TheApp::wireModels()
 void TheApp::handleAsyncUpdate()
 {
     // The deferred start-up notices and the tip of the day join here.
+    LatestVersionCheckerAndUpdater::startAutomaticCheck();
 }
 
 void TheApp::restoreKeyMappings()
@@ -510,6 +516,9 @@ void TheApp::shutdown()
     BeatModel::getInstance().unloadModel();
     OnnxRuntime::releaseEnvironment();
 
+    // The update check stops (its result unposted) and its dialog closes while the look-and-feel is alive.
+    LatestVersionCheckerAndUpdater::deleteInstance();
+
     m_mainWindow.reset();
     m_songDocument.reset();
     releaseAudio();
@@ -566,7 +575,8 @@ bool TheApp::editDocument (std::shared_ptr<SongDocument> document)
 
     m_songDocument = std::move (document);
 
-    if (m_songDocument->getFile() != juce::File())
+    // A new song has a file name but nothing on disk yet.
+    if (m_songDocument->getFile() != juce::File() && ! m_songDocument->m_isNewSong)
         if (m_songDocument->loadFrom (m_songDocument->getFile(), false).failed())
         {
             m_songDocument.reset();
@@ -624,8 +634,12 @@ void TheApp::openFiles (const juce::File& path)
                         stems.push_back (entry);
 
             if (stems.empty() || stems.size() > 20)
+            {
                 showWarning ("Inadequate Files", "Either Too many or no files were dropped.");
-            // Making a song from the stems joins with the document's song-file creation.
+                break;
+            }
+
+            openSongForAudio (file, stems);
             break;
         }
 
@@ -634,7 +648,10 @@ void TheApp::openFiles (const juce::File& path)
                 m_pendingSidePanelTab = 1;
             break;
 
-        case Action::audio:    // joins with the document's song-file creation for audio
+        case Action::audio:
+            openSongForAudio (file, {});
+            break;
+
         case Action::playlist: // joins with the playlist files
         case Action::lyrics:   // joins with the lyrics import
         case Action::sectionLabels:
@@ -651,6 +668,34 @@ void TheApp::openFiles (const juce::File& path)
     if (m_mainWindow != nullptr)
         if (auto* content = m_mainWindow->getContentComponent())
             content->grabKeyboardFocus();
+}
+
+std::shared_ptr<SongDocument> TheApp::openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems)
+{
+    if (m_metronomeModel.m_countInRunning)
+        return nullptr;
+
+    // An audio file that has its song already opens that song.
+    if (const auto existing = getSongFileForAudioFile (stems.empty() ? audio : stems.front().getParentDirectory());
+        existing.existsAsFile())
+    {
+        auto document = openSongDocument (existing, 3);
+        if (document != nullptr)
+            m_pendingSidePanelTab = 1;
+        return document;
+    }
+
+    auto document = std::make_shared<SongDocument> (m_audioModel, juce::File(), startPlayingOnLoad (m_settings.get()) ? 1 : 0);
+    if (stems.empty())
+        createSongFileForAudio (*document, audio);
+    else
+        createSongFileForExternalStems (*document, stems);
+
+    if (! editDocument (document))
+        return nullptr;
+
+    m_pendingSidePanelTab = 1;
+    return document;
 }
 
 juce::File TheApp::getCurrentSongFile() const

@@ -193,6 +193,10 @@ public:
         current song or a count-in runs. */
     std::shared_ptr<SongDocument> openSongDocument (const juce::File& songFile, int loadMode);
 
+    /** Opens the song of an audio file, or of stem files lying in one folder (stems not empty): its
+        existing song, else a new one; null when nothing was opened. */
+    std::shared_ptr<SongDocument> openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems);
+
     /** Makes the document the edited one once the current song agreed to close; false when the user
         kept the current song. */
     bool editDocument (std::shared_ptr<SongDocument> document);

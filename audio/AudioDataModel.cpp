@@ -143,9 +143,9 @@ void AudioDataModel::onPrimaryLoadReport (ReferenceCountedBuffer::Ptr buffer, Au
             if (to <= from)
                 return;
 
-            WaveformDisplay::addAudio (*mainDisplay, buffer->audio, from, to - from);
+            mainDisplay->addAudio (buffer->audio, from, to - from);
             const auto overviewFrom = overviewDisplay->getData().numSamplesProcessed;
-            WaveformDisplay::addAudio (*overviewDisplay, buffer->audio, overviewFrom, to - overviewFrom);
+            overviewDisplay->addAudio (buffer->audio, overviewFrom, to - overviewFrom);
             const std::shared_ptr<juce::PositionableAudioSource> source = primarySource;
             listeners.call ([&] (Listener& l) { l.onAudioLoadProgress (source, from, to); });
             break;
@@ -333,9 +333,9 @@ void AudioDataModel::RenderStemsWaveform (MultiMixer& mixer, bool withOverview)
         }
 
         if (stemsDisplay != nullptr)
-            WaveformDisplay::addAudio (*stemsDisplay, block, 0, k);
+            stemsDisplay->addAudio (block, 0, k);
         if (withOverview && overviewDisplay != nullptr)
-            WaveformDisplay::addAudio (*overviewDisplay, block, 0, k);
+            overviewDisplay->addAudio (block, 0, k);
         done += k;
     }
 

@@ -560,6 +560,8 @@ juce::String AppSettings::getStemCacheDir() const
     return m_appSettings.getProperty (IDs::StemCacheDir, getDefaultDir (IDs::StemCacheDir));
 }
 
+bool AppSettings::getMirrorAudioDirForSongs() const { return m_uiState.getProperty (IDs::MirrorAudioDirForSongs, true); }
+
 juce::String AppSettings::getStemAudioFormat() const { return m_appSettings.getProperty (IDs::StemAudioFormat, "flac"); }
 
 juce::String AppSettings::getLyricExpLrcDir() const

@@ -47,6 +47,8 @@ public:
     juce::String getLyricExpTextDir() const;
     void setLyricExpLrcDir (const juce::String& path);
     juce::String getStemCacheDir() const;
+    /** Whether new songs mirror their audio file's folder below the songs folder ("MirrorAudioDirForSongs"). */
+    bool getMirrorAudioDirForSongs() const;
     /** The format name of saved stem files ("StemAudioFormat"), "flac" by default. */
     juce::String getStemAudioFormat() const;
     void setLyricExpTextDir (const juce::String& path);

@@ -221,6 +221,20 @@ void KeyTrainerDataModel::valueTreePropertyChanged (juce::ValueTree& tree, const
     m_listeners.call ([&] (Listener& l) { l.keyTrainerPropertyChanged (tree, property); });
 }
 
+void KeyTrainerDataModel::resetRunningState (bool forNewSong)
+{
+    if (forNewSong)
+    {
+        displayKey.clear();
+        keys.clear();
+    }
+
+    keyIndex = 0;
+    keyRepeatCount = 1;
+    sequenceRepeatCount = 1;
+    finished = false;
+}
+
 void KeyTrainerDataModel::keyChanged (const juce::String& realKey, int, const juce::String& key)
 {
     displayKey = key;

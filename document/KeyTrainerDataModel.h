@@ -54,6 +54,9 @@ public:
     /** Transposes the song to the key at keyIndex (0 outside the list) while the trainer is on. */
     void applyCurrentKey();
 
+    /** Back to the first key and the first pass; for a new song also forgets the shown key and the key list. */
+    void resetRunningState (bool forNewSong);
+
     /** The key index of a key name: the root's pitch class, plus 12 for a minor key ("...m"); -1 for
         none ("", "-", "N"...). */
     static int keyNameToIndex (const juce::String& keyName);

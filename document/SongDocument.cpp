@@ -7,6 +7,8 @@
 #include "audio/AudioEngine.h"
 #include "audio/SongAudioPlayer.h"
 #include "analysis/sections/SectionLsdDetectTask.h"
+#include "document/PerSongSettings.h"
+#include "ui/main/MainWindow.h"
 #include "document/SongFileReader.h"
 #include "stems/AudioFilesInFolder.h"
 
@@ -27,6 +29,12 @@ bool isViewState (const juce::Identifier& property)
 {
     return property == IDs::MainViewerDisplaying || property == IDs::BottomPanelActiveTab || property == IDs::collapsed
         || property == IDs::AutoExpand;
+}
+
+juce::ValueTree appSettingsTree()
+{
+    auto* app = TheApp::getApp();
+    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_appSettings : juce::ValueTree();
 }
 
 template <typename Model>
@@ -63,7 +71,7 @@ SongDocument::SongDocument (AudioDataModel& audioModel, const juce::File& songFi
     {
         app->m_models.Get<SongInfoDataModel> ("SongInfo")->addListener (this);
         app->m_models.Get<PitchDataModel> ("Pitch")->addListener (this);
-        m_prompts = &app->m_prompts;
+        m_prompts = app->m_alerts;
     }
 }
 
@@ -161,15 +169,142 @@ void SongDocument::Activate()
     m_changedWhileLoading = false;
     m_resetAfterLoad = true;
 
-    if (auto* app = TheApp::getApp())
+    auto* app = TheApp::getApp();
+    if (app == nullptr)
+        return;
+
+    auto& models = app->m_models;
+
+    PerSongSettings::restoreViewArea (*models.Get<ViewAreaDataModel> ("ViewArea"), m_waveView,
+                                      PerSongSettings::ViewSettings::fromAppSettings (app->m_settings.get()));
+
+    auto* sections = models.Get<SectionsDataModel> ("Sections");
+    sections->BindToSong (m_sections);
+    sections->NotifySongBound (&m_undoManager);
+    sections->addListener (this);
+
+    auto* chords = models.Get<ChordsDataModel> ("Chords");
+    if (chords->m_needsDspRegistration)
     {
-        app->m_models.Get<SectionsDataModel> ("Sections")->addListener (this);
-        app->m_models.Get<TimeSignatureDataModel> ("TimeSignatures")->addListener (this);
-        app->m_models.Get<ChordsDataModel> ("Chords")->addListener (this);
-        app->m_models.Get<NotesDataModel> ("Markers")->addListener (this);
-        app->m_models.Get<BeatsDataModel> ("Bars")->addListener (this);
-        app->m_models.Get<LyricDataModel> ("Lyric")->SetTree (m_lyric, &m_undoManager);
+        chords->m_needsDspRegistration = false;
+        models.Get<DspDataModel> ("Dsp")->addListener (chords);
     }
+
+    {
+        const auto settings = appSettingsTree();
+        const auto chordsTree = m_tonal.getChildWithName (IDs::Chords);
+        const auto simplifyTo = chordsTree.isValid() && chordsTree.getNumChildren() > 1
+                                    ? 3
+                                    : juce::jlimit (0, 3, static_cast<int> (settings.getProperty (IDs::SimplifyChords, 2)));
+        chords->SetTonalTree (m_tonal, AppSettings::getChordNotationFormat (settings), simplifyTo);
+
+        auto extended = chords->GetChordsTree();
+        chords->ExtendChordsToSongBounds (extended);
+
+        auto key = chords->GetKey();
+        chords->SetKey (key, true, false, nullptr);
+        chords->NotifySongBound (&m_undoManager);
+        chords->addListener (this);
+    }
+
+    auto* notes = models.Get<NotesDataModel> ("Markers");
+    notes->SetTree (m_markers, &m_undoManager);
+    notes->addListener (this);
+
+    auto* lyrics = models.Get<LyricDataModel> ("Lyric");
+    lyrics->SetTree (m_lyric, &m_undoManager);
+    lyrics->addListener (this);
+
+    auto* timeSignatures = models.Get<TimeSignatureDataModel> ("TimeSignatures");
+    timeSignatures->SetTree (m_timeSigs, &m_undoManager);
+    timeSignatures->addListener (this);
+
+    auto* beats = models.Get<BeatsDataModel> ("Bars");
+    beats->SetTimeSignatureDataModel (timeSignatures);
+    if (beats->GetSampleRate() != 44100.0f)
+        beats->SetSampleRate (44100.0f);
+    beats->BindToSong (m_beats);
+    beats->addListener (this);
+
+    bindSongSheet();
+    models.Get<SongSheetDataModel> ("SongSheet")->ListenToModels (&m_audioModel, models.Get<SongInfoDataModel> ("SongInfo"));
+
+    PerSongSettings::restoreMetronome (*models.Get<MetronomeDataModel> ("Metronome"), m_metronome);
+    PerSongSettings::restorePianoBar (*models.Get<PianoBarDataModel> ("PianoBar"), m_keyboard);
+
+    auto* stems = models.Get<StemsDataModel> ("Stems");
+    stems->activateFromSongTree (m_stems);
+    m_stemsLoading = stems->m_stemsEnabled.get() && stems->hasStemFiles();
+    stems->LoadGeneratedStems (false, false, true);
+
+    PerSongSettings::restoreDsp (*models.Get<DspDataModel> ("Dsp"), m_dspData, chords);
+
+    auto* transport = models.Get<TransportModel> ("Transport");
+    PerSongSettings::restoreTransport (*transport, m_transport, app->m_audioEngine.get());
+    PerSongSettings::restorePhraseTrainer (*models.Get<PhraseTrainerDataModel> ("PhraseTrainer"), m_trainers);
+    PerSongSettings::restoreKeyTrainer (*models.Get<KeyTrainerDataModel> ("KeyTrainer"), m_keyTrainer);
+
+    models.Get<PitchDataModel> ("Pitch")->BuildPitchViewerTree (m_pitchViewer);
+
+    // Asked to play from the top once loaded.
+    if (m_startPlayingMode == 2)
+    {
+        transport->SetLooping (false);
+        transport->lastPlayheadStartTime = 0.0;
+        transport->SetPlayheadTime (true, 0.0);
+    }
+
+    // The analyses the song still needs; a flag the song stored as set stays set.
+    if (! beats->HasBeats())
+        computeBeats = true;
+
+    const bool needsBeats = computeBeats.get();
+    if (needsBeats || m_sections.getNumChildren() == 0)
+        computeSections = true;
+
+    if (const auto chordList = m_tonal.getChildWithName (IDs::Chords); needsBeats || chordList.getNumChildren() == 0)
+        computeChords = true;
+
+    if (const auto realKey = chords->GetRealKey(); needsBeats || realKey.isEmpty() || realKey == "-")
+        computeKey = true;
+
+    fillLyricsInfo();
+
+    if (auto* window = app->getMainWindow())
+        if (auto* content = window->getContentComponent())
+            content->grabKeyboardFocus();
+
+    loadAudio();
+
+    // What binding wrote (migrations, defaults, repairs, restores) is neither a change nor undoable;
+    // a replacement audio file chosen meanwhile, or a song still to be saved, stays a change.
+    callAsyncWhileActive ([] (SongDocument& document)
+    {
+        document.setChangedFlag (document.m_changedWhileLoading || (document.m_isNewSong && document.hasChangedSinceSaved()));
+        document.m_undoManager.clearUndoHistory();
+    });
+}
+
+void SongDocument::bindSongSheet()
+{
+    // The notes and the lyric lines are the sheet's two kinds of timed text.
+    if (auto* sheet = findModel<SongSheetDataModel> ("SongSheet"))
+        sheet->SetSourceTrees (m_beats, m_tonal, m_timeSigs, m_sections, m_markers, m_lyric);
+}
+
+void SongDocument::fillLyricsInfo()
+{
+    auto* app = TheApp::getApp();
+    if (app == nullptr)
+        return;
+
+    auto& lyrics = app->m_lyricModel;
+    if (lyrics.m_title.get().isEmpty())
+        lyrics.m_title = songName.get().toString();
+    if (lyrics.m_album.get().isEmpty())
+        lyrics.m_album = albumNameMeta.get().toString();
+    if (lyrics.m_artist.get().isEmpty())
+        lyrics.m_artist = artistNameMeta.get().toString();
 }
 
 void SongDocument::Deactivate()
@@ -193,6 +328,7 @@ void SongDocument::Deactivate()
     app->m_models.Get<ChordsDataModel> ("Chords")->removeListener (this);
     app->m_models.Get<NotesDataModel> ("Markers")->removeListener (this);
     app->m_models.Get<BeatsDataModel> ("Bars")->removeListener (this);
+    app->m_models.Get<LyricDataModel> ("Lyric")->removeListener (this);
 
     transport->SetLooping (false);
     transport->SetPlayState (TransportModel::PlayState::NoSource);
@@ -384,12 +520,6 @@ namespace
 bool isAbsolutePathText (const juce::String& text)
 {
     return text.startsWithChar ('/') || text.startsWithChar ('~');
-}
-
-juce::ValueTree appSettingsTree()
-{
-    auto* app = TheApp::getApp();
-    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_appSettings : juce::ValueTree();
 }
 
 juce::XmlElement::TextFormat lineFormat()
@@ -800,6 +930,49 @@ juce::Result SongDocument::saveDocument (const juce::File& file)
     return juce::Result::ok();
 }
 
+juce::Result SongDocument::writeSongFile()
+{
+    static const juce::String writeFailure ("Couldn't write to the file");
+    const auto target = getFile();
+
+    if (m_isNewSong)
+    {
+        target.getParentDirectory().createDirectory();
+        m_isNewSong = false;
+    }
+
+    // Reporting success without writing would leave the caller believing a song exists on disk.
+    if (! m_songTree.isValid() || target == juce::File())
+        return juce::Result::fail (writeFailure);
+
+    m_songTree.setProperty (IDs::version, currentVersion, nullptr);
+    m_songTree.setProperty (IDs::songFormatVersion, "1.0", nullptr);
+
+    const auto xml = m_songTree.createXml();
+    if (xml == nullptr)
+        return juce::Result::fail (writeFailure);
+
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+
+    juce::TemporaryFile temporary (target);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary.getFile(), 32768);
+        if (out.openedOk())
+        {
+            xml->writeTo (out, format);
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail (writeFailure);
+
+    return juce::Result::ok();
+}
+
 juce::File SongDocument::getLastDocumentOpened()
 {
     auto* app = TheApp::getApp();
@@ -880,6 +1053,9 @@ void SongDocument::notesChanged (juce::ValueTree& markersTree, juce::UndoManager
 
     m_songTree.addChild (markersTree, index, &m_undoManager);
     m_markers = markersTree;
+
+    if (m_isActive)
+        bindSongSheet();
 }
 
 void SongDocument::beatTimingsChanged (std::shared_ptr<const BeatTimings> beats, bool isTransient, bool isRefreshOnly)

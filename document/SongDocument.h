@@ -2,6 +2,7 @@
 
 #include "audio/AudioDataModel.h"
 #include "jobs/AlgoController.h"
+#include "lyrics/LyricDataModel.h"
 #include "models/BeatsDataModel.h"
 #include "models/ChordsDataModel.h"
 #include "models/NotesDataModel.h"
@@ -28,6 +29,7 @@ class SongDocument : public juce::FileBasedDocument,
                      public NotesDataModel::Listener,
                      public TimeSignatureDataModel::Listener,
                      public BeatsDataModel::Listener,
+                     public LyricDataModel::Listener,
                      public juce::ValueTree::Listener,
                      public juce::ChangeListener,
                      public AudioDataModel::Listener,
@@ -47,7 +49,10 @@ public:
         in order, the current master volume, a first time-signature marker at bar 0 and the analysis flags. */
     void bindSongTree();
 
-    /** Joins the bound models' listener lists; the song's trees are handed to the models by activation. */
+    /** Makes the song the current one: binds the song models to its trees (completing and repairing
+        older songs), copies its settings into the application's own models, sets the analyses it still
+        needs and starts loading its audio. What this writes leaves the song unchanged and not undoable,
+        once the message loop has run. */
     void Activate();
 
     /** Leaves the models and clears the player's song; nothing when the document is not active. */
@@ -129,6 +134,11 @@ public:
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
 
+    /** Writes a newly created song to its file without any question, creating the song's folder for a
+        new song; "Couldn't write to the file" when nothing, or not all of it, could be written, and the
+        file on disk is then as it was. */
+    juce::Result writeSongFile();
+
     /** Where the song's audio is: a stored absolute path as it stands; a relative one as the file of its
         name beside the song, else below "AudioDir", else below "OtherDir"; empty when none exists. */
     static juce::String resolveAudioPath (const juce::String& stored, const juce::String& songFilePath);
@@ -148,6 +158,9 @@ public:
 
     /** Lets the user choose the missing audio file; false when nothing usable was chosen. */
     bool locateAudioFile (const juce::String& title);
+
+    /** Fills the lyrics' empty title, album and artist from the song's names. */
+    void fillLyricsInfo();
 
     /** Any of the five analysis flags is set. */
     bool isAnyAnalysisEnabled() const;
@@ -195,6 +208,7 @@ private:
     void setRootText (juce::ValueTreePropertyWithDefault& property, const juce::String& text, bool notify);
     void noteChange();
     juce::FileBasedDocument::SaveResult saveForClosing();
+    void bindSongSheet();
     bool m_saveCancelled = false; // the last save ended because the user cancelled its file question
 
     PromptService* m_prompts = nullptr;

@@ -243,6 +243,17 @@ void ChordsDataModel::NotifyTransposeChanged()
     m_listeners.call ([=] (Listener& l) { l.transposeChanged (pitch, user, octave, follows); });
 }
 
+void ChordsDataModel::NotifySongBound (juce::UndoManager* undoManager)
+{
+    m_listeners.call ([&] (Listener& l) { l.chordsChanged (m_chordsTree, undoManager); });
+    notifyKeyChanged();
+
+    const auto tuning = GetEstimatedTuning();
+    const auto centsOff = GetEstimatedCentsOff();
+    m_listeners.call ([=] (Listener& l) { l.tuningChanged (tuning, centsOff); });
+    NotifyTransposeChanged();
+}
+
 void ChordsDataModel::notifyKeyChanged()
 {
     const auto realKey = GetRealKey();

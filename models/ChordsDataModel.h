@@ -80,6 +80,9 @@ public:
     */
     void SetTonalTree (juce::ValueTree tonalTree, int notationFormatDefault, int simplifyToDefault);
 
+    /** For the song activation: tells every listener the chords, the key, the tuning and the transposes. */
+    void NotifySongBound (juce::UndoManager* undoManager);
+
     juce::ValueTree& GetTonalTree() noexcept { return m_tonalTree; }
     juce::ValueTree& GetChordsTree() noexcept { return m_chordsTree; }
 

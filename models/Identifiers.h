@@ -327,6 +327,17 @@ QUAVERO_ID (TempoAdvance)
 QUAVERO_ID (CopyAudioToSongFolder)
 QUAVERO_ID (DownloadLyrics)
 
+//==============================================================================
+// Waveform view settings.
+QUAVERO_ID (StemsAsMono)
+QUAVERO_ID (StemsColorBg)
+QUAVERO_ID (ReverseMouseWheel)
+
+// Song activation and new songs.
+QUAVERO_ID (SimplifyChords)
+QUAVERO_ID (MirrorAudioDirForSongs)
+QUAVERO_ID (ZoomLevel)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs

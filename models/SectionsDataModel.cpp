@@ -125,6 +125,63 @@ void SectionsDataModel::SetBeatsDataModel (BeatsDataModel* beatsModel)
 }
 
 //==============================================================================
+void SectionsDataModel::BindToSong (juce::ValueTree sectionsTree)
+{
+    m_sectionsTree.removeListener (this);
+    m_sectionsTree = std::move (sectionsTree);
+
+    m_mainIndex.referTo (m_sectionsTree, IDs::MainIndex, nullptr, -1);
+    m_subIndex.referTo (m_sectionsTree, IDs::SubIndex, nullptr, -1);
+    m_restoreCollapsed.referTo (m_sectionsTree, IDs::RestoreCollapsed, nullptr, -1);
+    m_autoExpand.referTo (m_sectionsTree, IDs::AutoExpand, nullptr, 1);
+
+    m_hierarchy = m_sectionsTree.getChildWithName (IDs::Hierarchy);
+    if (! m_hierarchy.isValid())
+    {
+        m_hierarchy = juce::ValueTree (IDs::Hierarchy);
+        m_sectionsTree.appendChild (m_hierarchy, nullptr);
+    }
+
+    m_sectionTimings = m_sectionsTree.getChildWithName (IDs::SectionTimings);
+    m_subSectionTimings = m_sectionsTree.getChildWithName (IDs::SubSectionTimings);
+
+    // A song from before the hierarchy: its sections become every level the two lanes need.
+    if (m_sectionTimings.isValid() && m_hierarchy.getNumChildren() < 2)
+    {
+        for (auto level = m_hierarchy.getNumChildren(); level <= 2; level = m_hierarchy.getNumChildren())
+            StoreTimingsInHierarchy (level, m_sectionTimings);
+
+        m_mainIndex = 0;
+        m_subIndex = 1;
+
+        juce::ValueTree subSections (IDs::SubSectionTimings);
+        if (BuildTimingsFromHierarchy (m_subIndex.get(), subSections))
+            SetSubSectionTimings (subSections, nullptr);
+    }
+
+    if (m_mainIndex.get() == m_subIndex.get())
+    {
+        if (m_sectionTimings.isValid())
+            m_subSectionTimings = m_sectionTimings;
+        else
+            m_sectionTimings = m_subSectionTimings;
+    }
+
+    ExtendSectionsToSongBounds (true, m_sectionTimings);
+    ExtendSectionsToSongBounds (false, m_subSectionTimings);
+    ComputeNumBars (m_sectionTimings);
+
+    m_sectionsTree.addListener (this);
+}
+
+void SectionsDataModel::NotifySongBound (juce::UndoManager* um)
+{
+    m_listeners.call ([this, um] (Listener& l) { l.sectionHierarchyChanged (m_hierarchy, um); });
+    m_listeners.call ([this, um] (Listener& l) { l.sectionTimingsChanged (m_sectionTimings, um); });
+    m_listeners.call ([this, um] (Listener& l) { l.subSectionTimingsChanged (m_subSectionTimings, um); });
+}
+
+//==============================================================================
 juce::String SectionsDataModel::joinLabels (const juce::StringArray& labels)
 {
     juce::StringArray escaped;

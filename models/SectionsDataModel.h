@@ -33,6 +33,15 @@ public:
     /** The bars model that "numBars" and the snapping of built sections follow; the model listens to it. */
     void SetBeatsDataModel (BeatsDataModel* beatsModel);
 
+    /** Binds the model to a song's "Sections" tree, as its activation does: the indexes read the song's,
+        a missing "Hierarchy" is created, a song from before the hierarchy gets three levels made of its
+        sections (main level 0, sub level 1), and the sections reach from 0 to the song's end. Tells
+        nobody but through the sub-sections that a migration builds; see NotifySongBound. */
+    void BindToSong (juce::ValueTree sectionsTree);
+
+    /** Tells every listener the hierarchy and both timings of the bound song. */
+    void NotifySongBound (juce::UndoManager* um);
+
     void addListener (Listener* listener) { m_listeners.add (listener); }
     void removeListener (Listener* listener) { m_listeners.remove (listener); }
 

@@ -5,26 +5,45 @@
 
 services_pids=()
 
-start_services() {
-  if [[ -z "${DISPLAY:-}" ]]; then
-    local fifo
-    fifo=$(mktemp -u)
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    services_pids+=($!)
-    local number
-    read -r -t 10 number <"$fifo" || { echo "Xvfb did not start"; rm -f "$fifo"; return 1; }
-    rm -f "$fifo"
-    export DISPLAY=":$number"
+# An Xvfb display with openbox on it; leaves both running and DISPLAY set, or neither.
+start_display() {
+  local fifo number pids=()
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  pids+=($!)
+  read -r -t 10 number <"$fifo" || number=""
+  rm -f "$fifo"
+  if [[ -n "$number" ]]; then
     # A window manager, as on a desktop: JUCE expects the EWMH atoms it creates.
-    openbox >/dev/null 2>&1 &
-    services_pids+=($!)
+    DISPLAY=":$number" openbox >/dev/null 2>&1 &
+    pids+=($!)
     for _ in $(seq 300); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+      DISPLAY=":$number" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+      kill -0 "${pids[1]}" 2>/dev/null || break
       sleep 0.1
     done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window \
-      || { echo "The window manager did not start"; return 1; }
+    if DISPLAY=":$number" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
+      export DISPLAY=":$number"
+      services_pids+=("${pids[@]}")
+      return 0
+    fi
+  fi
+  kill "${pids[@]}" 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
+  return 1
+}
+
+start_services() {
+  if [[ -z "${DISPLAY:-}" ]]; then
+    # Runs started side by side on one machine can race for a display number and lose the
+    # server under their window manager: then start both again.
+    local attempt
+    for attempt in 1 2 3 4 5; do
+      start_display && break
+      [[ $attempt == 5 ]] && { echo "The window manager did not start"; return 1; }
+      sleep "0.$((RANDOM % 9 + 1))"
+    done
   fi
 
   # Our own named server, so that parallel runs on one machine never share or stop each other's.

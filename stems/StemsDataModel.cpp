@@ -366,21 +366,26 @@ void StemsDataModel::activateFromSongTree (const juce::ValueTree& songStems)
 
 bool StemsDataModel::ordersArePermutation (const juce::ValueTree& stems)
 {
-    // The lane positions, and the second positions that are set, must together be 0 .. k-1, each once;
-    // a damaged document that repeats one gets a fresh order.
-    std::vector<int> orders;
+    // The n lane positions must be 0 .. n-1 and the m second positions that are set n .. n+m-1, each
+    // once; a damaged document that repeats or skips one gets a fresh order.
+    std::vector<int> left, right;
     for (const auto& child : stems)
     {
-        orders.push_back (child[IDs::StemOrder]);
-        if (const int right = child[IDs::StemRightOrder]; right != -1)
-            orders.push_back (right);
+        left.push_back (child[IDs::StemOrder]);
+        if (const int second = child[IDs::StemRightOrder]; second != -1)
+            right.push_back (second);
     }
 
-    std::sort (orders.begin(), orders.end());
-    for (int i = 0; i < (int) orders.size(); ++i)
-        if (orders[(size_t) i] != i)
-            return false;
-    return true;
+    const auto isRun = [] (std::vector<int>& orders, int first)
+    {
+        std::sort (orders.begin(), orders.end());
+        for (size_t i = 0; i < orders.size(); ++i)
+            if (orders[i] != first + (int) i)
+                return false;
+        return true;
+    };
+
+    return isRun (left, 0) && isRun (right, (int) left.size());
 }
 
 //==============================================================================

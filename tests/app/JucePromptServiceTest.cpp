@@ -1,5 +1,7 @@
 #include "app/JucePromptService.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,4 +72,20 @@ TEST (JucePromptService, EscapeDismissesWithoutConfirming)
 
     EXPECT_FALSE (prompts.confirm ("Change BPM", "Are you sure?", "Yes", "Cancel"));
     EXPECT_EQ (answerer.seenButtons, 2);
+}
+
+TEST (JucePromptService, ANoticeReturnsAtOnceAndStaysUntilClosed)
+{
+    JucePromptService prompts;
+    prompts.tell ({ PromptService::Icon::info, "App Update", "You have the latest version!", { "OK" } });
+
+    // The call came back before anyone answered; the notice is the modal window now.
+    auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "App Update");
+    ASSERT_EQ (window->getNumButtons(), 1);
+    ASSERT_NE (buttonNamed (*window, "OK"), nullptr);
+
+    buttonNamed (*window, "OK")->triggerClick();
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }

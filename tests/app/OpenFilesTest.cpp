@@ -112,7 +112,10 @@ TEST (OpenFiles, ASongOpensOnlyWhenTheCurrentOneLetsGoAndNoCountInRuns)
 {
     testsupport::ScopedApp scoped;
     auto& app = *scoped.app;
-    ScriptedPromptService prompts;
+    ScriptedPromptService prompts, alerts;
+    app.m_alerts = &alerts;
+    alerts.answerWith ("Cancel"); // each song opened misses its audio
+    alerts.answerWith ("Cancel");
     const auto folder = testsupport::freshOutputFolder ("OpenSong");
     const auto bundle = folder.getChildFile ("Tune.qvsong");
     bundle.getChildFile ("Tune.song").getParentDirectory().createDirectory();
@@ -140,5 +143,6 @@ TEST (OpenFiles, ASongOpensOnlyWhenTheCurrentOneLetsGoAndNoCountInRuns)
     app.openFiles (bundle);
     EXPECT_NE (app.m_songDocument, first);
     EXPECT_EQ (app.m_pendingSidePanelTab, 1);
+    EXPECT_TRUE (alerts.allAnswersUsed());
     app.m_songDocument.reset();
 }

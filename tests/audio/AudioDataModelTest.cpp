@@ -103,11 +103,16 @@ protected:
     ThumbnailRecorder thumbnails;
 };
 
-/** The peaks of one bin, as the display stores them. */
+/** The peaks of one bin, as the display stores them: a flat bin spans one step. */
 juce::Range<float> peaksOf (const juce::AudioBuffer<float>& audio, int channel, int start, int count)
 {
     const auto range = juce::FloatVectorOperations::findMinAndMax (audio.getReadPointer (channel, start), count);
-    const auto cell = WaveformDisplayData::makeCell (range.getStart(), range.getEnd());
+    auto low = WaveformDisplayData::toByte (range.getStart()), high = WaveformDisplayData::toByte (range.getEnd());
+    if (low == high && high == 127)
+        low = 126;
+    else if (low == high)
+        high = (std::int8_t) (low + 1);
+    const auto cell = WaveformDisplayData::makeCell (low, high);
     return { WaveformDisplayData::cellMinimum (cell), WaveformDisplayData::cellMaximum (cell) };
 }
 
@@ -443,7 +448,7 @@ TEST_F (AudioDataModelTest, InstalledStemMixerIsRenderedWithoutMovingItAndAnnoun
     ASSERT_NE (stems, nullptr);
     EXPECT_EQ (stems, model().stemsDisplay);
     EXPECT_EQ (stems->getData().numChannels, 3) << "the empty slot keeps its lane, silent";
-    EXPECT_EQ (cellOf (*stems, 2, 0), juce::Range<float>());
+    EXPECT_EQ (cellOf (*stems, 2, 0), juce::Range<float> (0.0f, 1.0f / 127.0f)) << "a thin line";
     EXPECT_EQ (stems->getData().numSamplesProcessed, n);
     EXPECT_EQ (cellOf (*stems, 0, 1), peaksOf (buffer->audio, 0, 1024, 1024));
     EXPECT_EQ (cellOf (*stems, 0, 2), peaksOf (buffer->audio, 0, 2048, 1024));

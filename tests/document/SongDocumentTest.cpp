@@ -150,6 +150,7 @@ TEST_F (Document, ANotesCallbackReplacesTheMarkersInPlaceAndUndoPutsThemBack)
 
 TEST_F (Document, DeactivationLeavesTheModelsOnceAndIsHarmlessTwice)
 {
+    prompts.answerWith ("Cancel"); // the song has no audio
     document->Activate();
     document->Deactivate();
     document->Deactivate();
@@ -164,6 +165,7 @@ TEST_F (Document, DeactivationLeavesTheModelsOnceAndIsHarmlessTwice)
 TEST_F (Document, DeferredCallsSkipADocumentThatIsGone)
 {
     int calls = 0;
+    prompts.answerWith ("Cancel"); // the song has no audio
     document->Activate();
     document->callAsyncWhileActive ([&calls] (SongDocument&) { ++calls; });
     testsupport::pumpMessagesUntil ([&calls] { return calls > 0; }, 2000);

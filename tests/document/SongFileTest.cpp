@@ -233,10 +233,9 @@ TEST_F (SongFile, AnUnresolvedAudioNameAsksAtOnceAndFindingTheFileLoadsIt)
 
 TEST_F (SongFile, AMissingAbsoluteFileReachesTheLoaderAndThenAsks)
 {
-    document->Activate();
     document->m_songTree.setProperty (IDs::audioFilename, folder.getChildFile ("nowhere.wav").getFullPathName(), nullptr);
     prompts.answerWith ("Cancel");
-    document->loadAudio();
+    document->Activate();
     EXPECT_TRUE (prompts.questions().empty());
 
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return ! prompts.questions().empty(); }));
@@ -247,6 +246,7 @@ TEST_F (SongFile, AMissingAbsoluteFileReachesTheLoaderAndThenAsks)
 
 TEST_F (SongFile, HalfASecondOfAudioClearsTheAnalysisFlagsAndStartsNoRun)
 {
+    prompts.answerWith ("Cancel"); // no audio yet
     document->Activate();
     const auto audio = writeSine ("audio/short.wav", 0.5);
     document->setAudioFilename (audio.getFullPathName());
@@ -264,6 +264,7 @@ TEST_F (SongFile, HalfASecondOfAudioClearsTheAnalysisFlagsAndStartsNoRun)
 TEST_F (SongFile, ALoadedSongKeepsItsViewOrGetsTheFirstThirtySecondsAndTriesLyricsOnce)
 {
     auto& view = app.app->m_viewAreaModel;
+    prompts.answerWith ("Cancel"); // no audio yet
     document->Activate();
     settings().setProperty (IDs::DownloadLyrics, true, nullptr);
     document->setSongName ("Song", false);

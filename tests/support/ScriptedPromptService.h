@@ -21,6 +21,10 @@ public:
 
     int ask (const Question& question) override;
 
+    /** Notices need no answer: each is kept, in order, and the caller goes on. */
+    void tell (const Question& notice) override { m_notices.push_back (notice); }
+    const std::vector<Question>& notices() const noexcept { return m_notices; }
+
     const std::vector<Question>& questions() const noexcept { return m_questions; }
     int unexpectedQuestions() const noexcept { return m_unexpected; }
     bool allAnswersUsed() const noexcept { return m_answers.empty(); }
@@ -28,5 +32,6 @@ public:
 private:
     std::deque<juce::String> m_answers;
     std::vector<Question> m_questions;
+    std::vector<Question> m_notices;
     int m_unexpected = 0;
 };

@@ -37,6 +37,13 @@ juce::Colour ColorEditorComponent::readColour (const juce::Value& v, juce::Colou
     return text.isEmpty() ? defaultCol : juce::Colour ((juce::uint32) text.getHexValue32());
 }
 
+void ColorEditorComponent::setDefaultColour (juce::Colour colour)
+{
+    defaultColour = colour;
+    lastColour = readColour (value, defaultColour);
+    repaint();
+}
+
 void ColorEditorComponent::valueChanged (juce::Value&)
 {
     const auto c = readColour (value, defaultColour);

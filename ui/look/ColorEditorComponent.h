@@ -28,6 +28,8 @@ public:
     juce::CallOutBox* getCallOutBox() const { return callOutBox.getComponent(); }
     ColorPicker& getPicker() { return *picker; }
     juce::Value& getValue() { return value; }
+    /** The colour an empty value stands for. */
+    void setDefaultColour (juce::Colour colour);
 
     /** The colour a value's text stands for: the default when empty, else hex ARGB. */
     static juce::Colour readColour (const juce::Value& value, juce::Colour defaultColour);

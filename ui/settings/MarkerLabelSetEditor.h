@@ -40,7 +40,7 @@ public:
     static juce::DialogWindow* ShowModalState (const juce::String& title, std::shared_ptr<MarkerLabelSet> labelSet,
                                                MarkerTrack* lane, juce::Component* centreAround,
                                                const juce::String& toggleText, CloseHandler closeHandler,
-                                               const juce::String& quickImportFolder);
+                                               const juce::String& quickImportFolder = {});
 
     //==============================================================================
     void paint (juce::Graphics& g) override;

@@ -1,11 +1,18 @@
 #include "ui/tracks/MarkerTrack.h"
 
 #include "app/TheApp.h"
+#include "document/AppSettings.h"
+#include "models/ChordNames.h"
 #include "models/Identifiers.h"
 #include "models/MarkerLabelSet.h"
 #include "ui/tracks/BarTrack.h"
+#include "ui/tracks/EditMarkerDialogWindow.h"
+#include "ui/tracks/MarkerEditControl.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 std::unique_ptr<GenericMarker> MarkerTrack::makeGenericMarker (const juce::ValueTree& tree, MarkerTrack& lane)
 {
@@ -44,10 +51,14 @@ void MarkerTrack::initialise()
     rebuildObjects();
     sortMarkersByStartTime (parent);
     setWantsKeyboardFocus (true);
+
+    if (auto* app = TheApp::getApp())
+        app->m_commandManager.registerAllCommandsForTarget (this);
 }
 
 MarkerTrack::~MarkerTrack()
 {
+    m_editorWindow.reset(); // its control points at our markers
     setViewArea (nullptr);
     m_dragCopy.reset();
     m_selection.clear();
@@ -235,6 +246,14 @@ void MarkerTrack::selectMarker (GenericMarker* marker)
     marker->selected = true;
     rebuildSelection();
     marker->changed();
+
+    // An open editor follows the selection.
+    if (getEditControl() != nullptr)
+    {
+        std::vector<GenericMarker*> selection;
+        getSelectedMarkers (selection);
+        editMarkerInDialog (selection, 0);
+    }
 }
 
 void MarkerTrack::deselectMarker (GenericMarker* marker)
@@ -248,6 +267,17 @@ void MarkerTrack::deselectMarker (GenericMarker* marker)
     marker->selected = false;
     rebuildSelection();
     marker->changed();
+
+    if (getEditControl() != nullptr)
+    {
+        std::vector<GenericMarker*> selection;
+        getSelectedMarkers (selection);
+
+        if (selection.empty())
+            closeMarkerEditorWindow();
+        else
+            editMarkerInDialog (selection, 0);
+    }
 }
 
 void MarkerTrack::clearSelection()
@@ -301,6 +331,9 @@ void MarkerTrack::newObjectAdded (GenericMarker* marker)
 
 void MarkerTrack::objectRemoved (GenericMarker* marker)
 {
+    if (auto* control = getEditControl())
+        control->markerRemoved (marker);
+
     if (m_currentMarker == marker)
         m_currentMarker = nullptr;
     if (m_dragMarker == marker)
@@ -361,6 +394,7 @@ void MarkerTrack::setMarkerTree (juce::ValueTree markersTree, juce::UndoManager*
 
     if (markersTree != parent)
     {
+        closeMarkerEditorWindow();
         clearSelection();
         m_dragCopy.reset();
         m_dragMarker = m_dragOtherMarker = m_copySource = m_displacedMarker = nullptr;
@@ -753,7 +787,9 @@ void MarkerTrack::mouseDown (const juce::MouseEvent& e)
         {
             clearSelection();
         }
-        return; // the context menu belongs to the lane's editing commands
+
+        showPopupMenu();
+        return;
     }
 
     if (! mods.isLeftButtonDown())
@@ -1206,8 +1242,22 @@ void MarkerTrack::mouseDoubleClick (const juce::MouseEvent& e)
     m_mouseDownPos = e.getPosition();
     const auto hit = findMarkerAt (e.getPosition());
 
-    if (hit.zone == MarkerHit::boundary || hit.marker != nullptr || m_contiguous)
-        return; // the marker editor opens from the lane's editing commands
+    if (hit.zone == MarkerHit::boundary)
+        return;
+
+    if (hit.marker != nullptr)
+    {
+        std::vector<GenericMarker*> markers;
+        getSelectedMarkers (markers);
+        if (markers.empty())
+            markers.push_back (hit.marker);
+
+        editMarkerInDialog (markers, 0);
+        return;
+    }
+
+    if (m_contiguous)
+        return;
 
     auto t = (float) xToTime (e.x);
     if (m_snapping != nullptr)
@@ -1274,4 +1324,1094 @@ void MarkerTrack::tidyUpTimings (int mode, bool ownTransaction)
         m_undoManager->beginNewTransaction();
 
     repaint();
+}
+
+//==============================================================================
+namespace
+{
+constexpr double sameTime = 0.00001;
+
+std::shared_ptr<const BeatTimings> beatListOf (const SnappingInterface* snapping)
+{
+    if (auto* beats = dynamic_cast<const BeatsDataModel*> (snapping))
+        return beats->GetBeatTimings();
+    return {};
+}
+
+/** The entry of the bar that holds the time: an entry within the tolerance counts as at the time. */
+int barStartIndex (const BeatTimings& beats, double t)
+{
+    const auto n = (int) beats.size();
+    if (n == 0)
+        return -1;
+
+    int i = 0;
+    while (i < n && beats[(size_t) i].time < t + sameTime)
+        ++i;
+
+    auto j = i == n ? n - 1 : juce::jmax (0, i - 1);
+    while (j >= 0 && beats[(size_t) j].beat != 1)
+        --j;
+
+    return juce::jmax (0, j);
+}
+
+int nextBarStartIndex (const BeatTimings& beats, int index)
+{
+    for (auto k = (size_t) index + 1; k < beats.size(); ++k)
+        if (beats[k].bar != beats[(size_t) index].bar)
+            return (int) k;
+
+    return (int) beats.size() - 1;
+}
+
+/** The bar start numbered so; the first or last bar start when the number lies outside the list. */
+int barStartNumbered (const BeatTimings& beats, int bar, bool clamp)
+{
+    int first = -1, last = -1;
+
+    for (size_t k = 0; k < beats.size(); ++k)
+    {
+        if (beats[k].beat != 1)
+            continue;
+        if (beats[k].bar == bar)
+            return (int) k;
+        if (first < 0)
+            first = (int) k;
+        last = (int) k;
+    }
+
+    if (! clamp || first < 0)
+        return -1;
+
+    return bar < beats[(size_t) first].bar ? first : last;
+}
+
+/** The bars between two times as the pasted block's offset: set when both sit on bar lines. */
+struct BarAlignment
+{
+    bool holds = false;
+    int barOffset = 0;
+};
+
+BarAlignment barAlignment (const BeatTimings* beats, float origin, float time)
+{
+    if (beats == nullptr || beats->empty())
+        return {};
+
+    const auto o = barStartIndex (*beats, origin), t = barStartIndex (*beats, time);
+    if (std::abs ((*beats)[(size_t) o].time - origin) > sameTime || std::abs ((*beats)[(size_t) t].time - time) > sameTime)
+        return {};
+
+    return { true, (*beats)[(size_t) t].bar - (*beats)[(size_t) o].bar };
+}
+
+/** A start moved by whole bars, keeping its place within its bar; the fallback when the grid ends. */
+float barAlignedStart (const BeatTimings& beats, float s, int barOffset, float fallback)
+{
+    const auto w = barStartIndex (beats, s);
+    const auto w1 = nextBarStartIndex (beats, w);
+    if (w1 <= w || beats[(size_t) w1].time - beats[(size_t) w].time < sameTime)
+        return fallback;
+
+    const auto v = barStartNumbered (beats, beats[(size_t) w].bar + barOffset, true);
+    const auto v1 = v >= 0 ? nextBarStartIndex (beats, v) : -1;
+    if (v1 <= v)
+        return fallback;
+
+    const auto& W = beats[(size_t) w]; const auto& W1 = beats[(size_t) w1];
+    const auto& V = beats[(size_t) v]; const auto& V1 = beats[(size_t) v1];
+    return V.time + (s - W.time) * (V1.time - V.time) / (W1.time - W.time);
+}
+
+/** Bar number plus the fraction of the bar; nothing where the grid gives no bar length. */
+std::optional<double> barPosition (const BeatTimings& beats, double x)
+{
+    const auto w = barStartIndex (beats, x);
+    const auto w1 = nextBarStartIndex (beats, w);
+    if (w1 <= w || beats[(size_t) w1].time <= beats[(size_t) w].time)
+        return {};
+
+    const auto& W = beats[(size_t) w];
+    return W.bar + (x - W.time) / (beats[(size_t) w1].time - W.time);
+}
+
+constexpr juce::CommandID deleteCommand = juce::StandardApplicationCommandIDs::del;
+constexpr juce::CommandID cutCommand = juce::StandardApplicationCommandIDs::cut;
+constexpr juce::CommandID copyCommand = juce::StandardApplicationCommandIDs::copy;
+constexpr juce::CommandID pasteCommand = juce::StandardApplicationCommandIDs::paste;
+constexpr juce::CommandID selectAllCommand = juce::StandardApplicationCommandIDs::selectAll;
+
+// Results that only the chord, notes and section lanes act on.
+constexpr juce::CommandID copyChordsInSection = 0x301402, copyChordsToAllSections = 0x301403, pasteChordsToSection = 0x301404;
+constexpr juce::CommandID simplifyChords = 0x301405, simplifyChordsOptions = 0x301406;
+constexpr juce::CommandID copyNotesInSection = 0x30140d, copyNotesToAllSections = 0x30140e, pasteNotesToSection = 0x30140f;
+constexpr juce::CommandID zoomToFitSection = 0x300076, zoomToFitNotes = 0x300077;
+
+enum MenuResult
+{
+    addMarkerResult = 1,
+    deleteResult = 2,
+    editPropertiesResult = 3,
+    deleteAllResult = 4,
+    copyResult = 5,
+    pasteResult = 6,
+    tidyResult = 9,
+    saveLabResult = 10,
+    addChordResult = 11,
+    convertToBarsResult = 47,
+    addLabelBase = 100,
+    replaceLabelBase = 200,
+    insertCopyBase = 1000,
+    replaceFromMarkerBase = 2000
+};
+} // namespace
+
+void MarkerTrack::commandStatusChanged() const
+{
+    if (auto* app = TheApp::getApp())
+        app->m_commandManager.commandStatusChanged();
+}
+
+int MarkerTrack::markerIndexAt (float t, bool contiguousRule) const
+{
+    for (int i = 0; i < objects.size(); ++i)
+        if (std::abs (objects.getUnchecked (i)->startTime.get() - t) < sameTime)
+            return i;
+
+    if (contiguousRule)
+    {
+        for (int i = 0; i < objects.size(); ++i)
+            if (objects.getUnchecked (i)->startTime.get() > t)
+                return i - 1;
+
+        return objects.size() - 1;
+    }
+
+    int found = -1;
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        const auto start = objects.getUnchecked (i)->startTime.get();
+        if (start <= t && (found < 0 || start > objects.getUnchecked (found)->startTime.get()))
+            found = i;
+    }
+
+    return found;
+}
+
+juce::ValueTree MarkerTrack::copyOf (const juce::ValueTree& tree) const
+{
+    juce::ValueTree copy (IDs::Marker);
+    copy.copyPropertiesAndChildrenFrom (tree, nullptr);
+    return copy;
+}
+
+//==============================================================================
+void MarkerTrack::deleteMarkers (const juce::Array<GenericMarker*>& markers)
+{
+    if (m_undoManager != nullptr)
+        m_undoManager->setCurrentTransactionName ("Delete marker(s)");
+
+    for (auto* marker : markers)
+    {
+        if (! objects.contains (marker))
+            continue;
+
+        marker->selected = false;
+        marker->changed();
+
+        if (canDeleteMarker (marker))
+            removeMarker (marker);
+    }
+
+    rebuildSelection();
+    commandStatusChanged();
+
+    if (m_undoManager != nullptr)
+        m_undoManager->beginNewTransaction();
+}
+
+void MarkerTrack::deleteSelectedMarkers()
+{
+    if (m_dragMarker != nullptr)
+        return;
+
+    rebuildSelection();
+    if (! m_selection.isEmpty())
+        deleteMarkers (juce::Array<GenericMarker*> (m_selection));
+}
+
+void MarkerTrack::copySelectedMarkers()
+{
+    m_clipboard.removeAllChildren (nullptr);
+    m_pasteOriginSet = m_copiedRangeSet = false;
+
+    for (auto* marker : objects)
+        if (marker->selected)
+            m_clipboard.appendChild (copyOf (marker->state), nullptr);
+}
+
+void MarkerTrack::pasteBlock (float time, float limit, bool limitGiven, int insertIndex, int& n, std::optional<float> storedOrigin)
+{
+    n = insertIndex;
+
+    if (m_clipboard.getNumChildren() == 0)
+        return;
+
+    const auto beats = beatListOf (m_snapping);
+    const auto origin = storedOrigin.value_or ((float) (double) m_clipboard.getChild (0)[IDs::startTime]);
+    const auto alignment = barAlignment (beats.get(), origin, time);
+    const auto offset = time - origin;
+    auto previous = time;
+
+    for (const auto& child : m_clipboard)
+    {
+        auto copy = copyOf (child);
+        const auto s = (float) (double) copy[IDs::startTime];
+        const auto e = (float) (double) copy[IDs::endTime];
+        const auto newStart = alignment.holds ? barAlignedStart (*beats, s, alignment.barOffset, previous) : s + offset;
+
+        if (limitGiven && newStart >= limit)
+            break;
+
+        copy.setProperty (IDs::startTime, (double) newStart, nullptr);
+        copy.setProperty (IDs::endTime, (double) (e - s + newStart), nullptr);
+        parent.addChild (copy, n, m_undoManager);
+        ++n;
+        previous = newStart;
+    }
+}
+
+void MarkerTrack::pasteMarkers (const juce::String& transactionName, bool useStoredOrigin, bool snap, bool fitToRange,
+                                float time, float limit)
+{
+    if (m_clipboard.getNumChildren() == 0)
+        return;
+
+    const bool named = m_undoManager != nullptr && transactionName.isNotEmpty();
+    if (named)
+        m_undoManager->setCurrentTransactionName (transactionName);
+
+    const auto snapMode = [this]
+    {
+        auto mode = m_snapping != nullptr ? (int) m_snapping->GetSnapping() : (int) SnappingValue::None;
+        return mode == (int) SnappingValue::Auto ? m_defaultSnapMode : mode;
+    };
+    const auto songEnd = m_totalRange.getLength() > 0.0 ? (float) m_totalRange.getEnd() : std::numeric_limits<float>::max();
+    GenericMarker* borrowedSelection = nullptr;
+
+    if (! m_contiguous)
+    {
+        if (snap && m_snapping != nullptr)
+            time = m_snapping->Snap (snapMode(), time, m_snapTolerance);
+
+        if (limit == -1.0f)
+            limit = songEnd;
+
+        const auto insertIndex = markerIndexAt (time, false) + 1;
+
+        int n = insertIndex;
+        pasteBlock (time, limit, true, insertIndex, n, useStoredOrigin && m_pasteOriginSet ? std::optional<float> (m_pasteOrigin) : std::nullopt);
+
+        for (int i = insertIndex; i < n && i < objects.size(); ++i)
+        {
+            objects.getUnchecked (i)->selected = true;
+            objects.getUnchecked (i)->changed();
+        }
+
+        rebuildSelection();
+        closeGaps (m_undoManager);
+        commandStatusChanged();
+    }
+    else
+    {
+        if (snap && m_snapping != nullptr)
+        {
+            auto mode = snapMode();
+            if (mode == (int) SnappingValue::None)
+                mode = (int) SnappingValue::BarIfClose;
+            time = m_snapping->Snap (mode, time, m_snapTolerance);
+        }
+
+        clearSelection();
+        int firstPasted = 0, n = 0;
+        float blockEnd = time;
+        contiguousPaste (time, limit, fitToRange, firstPasted, n, blockEnd);
+
+        for (int i = firstPasted; i < n && i < objects.size(); ++i)
+        {
+            objects.getUnchecked (i)->selected = true;
+            objects.getUnchecked (i)->changed();
+        }
+
+        if (n > 0 && n - 1 < parent.getNumChildren())
+            parent.getChild (n - 1).setProperty (IDs::endTime, (double) blockEnd, m_undoManager);
+        if (n < parent.getNumChildren())
+            parent.getChild (n).setProperty (IDs::startTime, (double) blockEnd, m_undoManager);
+
+        joinMarkers (m_undoManager);
+        invalidateLayout (true, true);
+        commandStatusChanged();
+
+        // The marker after the block becomes current for a moment, so that an open editor follows.
+        rebuildSelection();
+        if (! m_selection.isEmpty())
+        {
+            const auto* last = m_selection.getLast();
+            const auto at = markerIndexAt (juce::jmax (last->startTime.get(), last->endTime.get()), true);
+            if (at >= 0 && ! objects.getUnchecked (at)->selected)
+            {
+                borrowedSelection = objects.getUnchecked (at);
+                selectMarker (borrowedSelection);
+            }
+        }
+    }
+
+    if (snap && snapMode() != (int) SnappingValue::None)
+        tidyUpTimings (snapMode(), false);
+
+    if (borrowedSelection != nullptr && objects.contains (borrowedSelection))
+        deselectMarker (borrowedSelection);
+
+    if (named)
+        m_undoManager->beginNewTransaction();
+
+    repaint();
+}
+
+void MarkerTrack::contiguousPaste (float time, float limit, bool fitToRange, int& firstPasted, int& n, float& blockEnd)
+{
+    const auto songEnd = m_totalRange.getLength() > 0.0 ? (float) m_totalRange.getEnd() : std::numeric_limits<float>::max();
+
+    float blockLength = 0.0f;
+    for (const auto& child : m_clipboard)
+        blockLength += (float) (double) child[IDs::endTime] - (float) (double) child[IDs::startTime];
+
+    auto R = 0.0f, L = 0.0f;
+    if (limit == -1.0f)
+    {
+        R = juce::jmin (time + blockLength, songEnd);
+        L = blockLength;
+    }
+    else if (fitToRange)
+    {
+        R = limit < time ? time : juce::jmin (songEnd, limit);
+        L = R - time;
+    }
+    else
+    {
+        R = juce::jmin (time + blockLength, limit);
+        L = limit - time;
+    }
+
+    const auto tol = L > 0.1f ? 0.1f : 0.09f;
+    const auto near = [tol] (float a, float b) { return std::abs (a - b) <= tol; };
+    const auto trimTo = [time] (float start) { return time >= start ? juce::Range<float> (start, time) : juce::Range<float> (time, time); };
+    int insertion = 0;
+
+    // Overwrite the span the block covers: cut the marker it starts in, remove the ones it covers,
+    // and cut the head of the one it ends in.
+    if (const auto m = markerIndexAt (time, true); m >= 0)
+    {
+        const auto u = markerIndexAt (R, true);
+        auto* M = objects.getUnchecked (m);
+        const auto Ms = M->startTime.get();
+        int t = 0, U = -1;
+        std::optional<juce::Range<float>> trim;
+
+        if (near (Ms, time))
+        {
+            t = m;
+            U = u;
+            if (m > 0)
+                trim = trimTo (objects.getUnchecked (m - 1)->startTime.get());
+        }
+        else
+        {
+            const auto E = juce::jmax (M->endTime.get(), Ms);
+
+            if (near (E, time))
+            {
+                if (m < u)
+                {
+                    t = m + 1;
+                    trim = trimTo (Ms);
+                }
+                else
+                {
+                    t = m;
+                }
+                U = u;
+            }
+            else
+            {
+                trim = trimTo (Ms);
+                t = m + 1;
+
+                if (m != u)
+                {
+                    U = u;
+                }
+                else if (E - R > tol)
+                {
+                    // The block ends inside the marker it starts in: the rest survives as its own marker.
+                    auto rest = copyOf (M->state);
+                    rest.setProperty (IDs::startTime, (double) R, nullptr);
+                    rest.setProperty (IDs::endTime, (double) E, nullptr);
+                    parent.addChild (rest, m + 1, m_undoManager);
+                    U = m + 1;
+                }
+                else
+                {
+                    U = m;
+                }
+            }
+        }
+
+        if (U >= 0 && U < objects.size())
+        {
+            auto* X = objects.getUnchecked (U);
+
+            if (! near (X->startTime.get(), R))
+            {
+                const auto E2 = juce::jmax (X->startTime.get(), X->endTime.get());
+
+                if (near (E2, R))
+                {
+                    ++U;
+                    R = E2;
+                }
+                else
+                {
+                    setMarkerTimes (*X, m_undoManager, R, E2);
+                }
+            }
+        }
+
+        for (int i = juce::jmin (U, objects.size()) - 1; i >= t; --i)
+            removeMarker (objects.getUnchecked (i));
+
+        if (trim.has_value() && trim->getStart() != trim->getEnd() && t - 1 >= 0 && t - 1 < objects.size())
+            setMarkerTimes (*objects.getUnchecked (t - 1), m_undoManager, trim->getStart(), trim->getEnd());
+
+        insertion = juce::jmax (t, 0);
+    }
+
+    firstPasted = insertion;
+    pasteBlock (time, limit, limit != -1.0f, insertion, n, std::nullopt);
+    blockEnd = R;
+}
+
+void MarkerTrack::copyMarkersInRange (bool rememberOrigin, juce::Range<float> range)
+{
+    const auto s0 = range.getStart(), e0 = range.getEnd();
+
+    clearSelection();
+    m_clipboard.removeAllChildren (nullptr);
+    m_pasteOriginSet = m_copiedRangeSet = false;
+
+    for (auto* marker : objects)
+    {
+        const auto g = marker->startTime.get();
+        const auto h = juce::jmax (marker->endTime.get(), g);
+
+        if (m_contiguous)
+        {
+            if (! (g >= e0 || h <= s0))
+            {
+                auto copy = copyOf (marker->state);
+                if (g < s0)
+                    copy.setProperty (IDs::startTime, (double) s0, nullptr);
+                if (h > e0)
+                    copy.setProperty (IDs::endTime, (double) e0, nullptr);
+
+                if ((double) copy[IDs::endTime] - (double) copy[IDs::startTime] > 0.01)
+                    m_clipboard.appendChild (copy, nullptr);
+            }
+
+            if (h > e0)
+                break;
+        }
+        else
+        {
+            if (s0 <= g && g < e0)
+                m_clipboard.appendChild (copyOf (marker->state), nullptr);
+
+            if (g > e0)
+                break;
+        }
+    }
+
+    if (m_clipboard.getNumChildren() > 0)
+    {
+        if (rememberOrigin)
+        {
+            m_pasteOriginSet = true;
+            m_pasteOrigin = s0;
+        }
+
+        m_copiedRangeSet = true;
+        m_copiedRange = range;
+    }
+}
+
+void MarkerTrack::pasteMarkersInRange (const juce::String& transactionName, juce::Range<float> range)
+{
+    const auto rs = range.getStart(), re = range.getEnd();
+    auto limit = re;
+    bool fitToRange = false;
+
+    if (m_contiguous && m_copiedRangeSet)
+    {
+        const auto s0 = m_copiedRange.getStart(), e0 = m_copiedRange.getEnd();
+        auto h = e0 - s0 + rs;
+
+        // The copied length in bars, laid from the range start, where the grid allows.
+        if (const auto beats = beatListOf (m_snapping); beats != nullptr && beats->size() > 1)
+        {
+            const auto bs = barPosition (*beats, s0), be = barPosition (*beats, e0), br = barPosition (*beats, rs);
+
+            if (bs && be && br)
+            {
+                const auto B = *be - *bs + *br;
+                const auto G = (int) std::floor (B);
+                const auto g = G >= 0 ? barStartNumbered (*beats, G, false) : -1;
+                const auto g1 = g >= 0 ? nextBarStartIndex (*beats, g) : -1;
+
+                if (g1 > g && (*beats)[(size_t) g1].time > (*beats)[(size_t) g].time)
+                    h = (float) ((*beats)[(size_t) g].time + (B - G) * ((*beats)[(size_t) g1].time - (*beats)[(size_t) g].time));
+            }
+        }
+
+        limit = h < rs ? rs : juce::jmin (re, h);
+        fitToRange = true;
+    }
+
+    pasteMarkers (transactionName, true, false, fitToRange, rs, limit);
+}
+
+//==============================================================================
+juce::PopupMenu MarkerTrack::buildPopupMenu()
+{
+    rebuildSelection();
+
+    const auto kind = getLaneKind();
+    const bool timeSignatures = kind == LaneKind::timeSignatures, chords = kind == LaneKind::chords;
+    const bool sections = kind == LaneKind::sections, notes = kind == LaneKind::notes, lyrics = kind == LaneKind::lyrics;
+    const bool current = m_currentMarker != nullptr;
+
+    const auto addLabelItems = [this] (juce::PopupMenu& menu, int base)
+    {
+        if (m_labelSet == nullptr)
+            return;
+
+        const auto names = m_labelSet->GetLabelNames (false);
+        for (size_t i = 0; i < names.size() && i < 100; ++i)
+            if (names[i].isNotEmpty())
+                menu.addItem (base + (int) i, names[i]);
+    };
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    if (! timeSignatures && ! chords && ! m_selection.isEmpty())
+    {
+        juce::PopupMenu replace;
+        addLabelItems (replace, replaceLabelBase);
+        menu.addSubMenu (lyrics ? "Replace color with" : "Replace text with", replace);
+    }
+
+    {
+        const bool insertsCopies = timeSignatures || lyrics || notes;
+        juce::PopupMenu existing;
+        juce::StringArray seen;
+
+        for (int k = 0; k < objects.size(); ++k)
+        {
+            const auto text = objects.getUnchecked (k)->markerText.get();
+            if (seen.contains (text))
+                continue;
+            seen.add (text);
+
+            auto shown = text;
+            if (chords)
+            {
+                shown = shown.removeCharacters (":");
+                if (shown == "N")
+                    shown = "NC";
+            }
+
+            existing.addItem ((insertsCopies ? insertCopyBase : replaceFromMarkerBase) + k, shown);
+        }
+
+        menu.addSubMenu (insertsCopies ? "Insert copy of existing marker" : "Replace text from existing marker", existing);
+    }
+
+    if (chords)
+    {
+        menu.addItem (addChordResult, "Add a Chord...");
+    }
+    else
+    {
+        juce::PopupMenu add;
+        addLabelItems (add, addLabelBase);
+        menu.addSubMenu ("Add a " + m_markerKindName + " marker", add);
+    }
+
+    menu.addItem (editPropertiesResult, "Edit marker properties...", current);
+
+    if (notes)
+    {
+        menu.addSeparator();
+        menu.addItem (convertToBarsResult, "Convert selected markers to bars", ! m_selection.isEmpty());
+    }
+
+    menu.addSeparator();
+
+    if (! timeSignatures)
+    {
+        menu.addItem (cutCommand, "Cut", current);
+        menu.addItem (copyCommand, "Copy", current);
+        menu.addItem (pasteResult, "Paste (over write) markers", m_clipboard.getNumChildren() > 0);
+    }
+
+    menu.addItem (deleteCommand, "Delete", current);
+    menu.addSeparator();
+
+    const auto clipboardFilled = [] (const MarkerTrack* lane) { return lane != nullptr && lane->getClipboard().getNumChildren() > 0; };
+    const bool mainSections = sections && m_workAreaLanes.subSections != this;
+
+    if (chords || mainSections)
+    {
+        juce::PopupMenu byChords;
+        byChords.addItem (copyChordsInSection, "Copy Chords in Section");
+        byChords.addItem (pasteChordsToSection, "Paste Chords to Section", clipboardFilled (m_workAreaLanes.chords));
+        byChords.addItem (copyChordsToAllSections, "Copy Chords in Section to All Named Sections");
+        menu.addSubMenu ("Copy/Paste Chords by Section", byChords);
+    }
+
+    if (mainSections || notes)
+    {
+        juce::PopupMenu byNotes;
+        byNotes.addItem (copyNotesInSection, "Copy Notes in Section");
+        byNotes.addItem (pasteNotesToSection, "Paste Notes to Section", clipboardFilled (m_workAreaLanes.notes));
+        byNotes.addItem (copyNotesToAllSections, "Copy Notes in Section to All Named Sections");
+        menu.addSubMenu ("Copy/Paste Note Markers by Section", byNotes);
+    }
+
+    menu.addSeparator();
+    menu.addItem (deleteAllResult, "Delete all markers", objects.size() >= 2);
+    menu.addSeparator();
+    menu.addItem (tidyResult, "Tidy selected markers", objects.size() >= 2);
+
+    if (chords)
+    {
+        menu.addItem (simplifyChords, "Simplify Selected Chords");
+        menu.addItem (simplifyChordsOptions, "Simplify Chords Options...");
+    }
+    else if (sections)
+    {
+        menu.addItem (zoomToFitSection, "Zoom to fit Section");
+    }
+    else if (notes)
+    {
+        menu.addItem (zoomToFitNotes, "Zoom to fit Notes", objects.size() >= 1);
+    }
+
+    auto* app = TheApp::getApp();
+    if (app != nullptr && app->m_settings != nullptr && (int) app->m_settings->m_appSettings.getProperty ("DevMode", 0) > 0)
+        menu.addItem (saveLabResult, "Save to lab file");
+
+    return menu;
+}
+
+void MarkerTrack::showPopupMenu()
+{
+    auto menu = buildPopupMenu();
+    commandStatusChanged();
+    const auto onResult = [] (int result, MarkerTrack* lane)
+    {
+        if (lane != nullptr)
+            lane->popupMenuResult (result);
+    };
+    menu.showMenuAsync (juce::PopupMenu::Options(), juce::ModalCallbackFunction::forComponent (+onResult, this));
+}
+
+void MarkerTrack::popupMenuResult (int result)
+{
+    const auto t = getMouseDownTime();
+    const bool timeSignatures = getLaneKind() == LaneKind::timeSignatures;
+
+    if (result >= addLabelBase && result < addLabelBase + 100)
+    {
+        addMarker (result - addLabelBase, -1, nullptr, t);
+        return;
+    }
+
+    if (result >= replaceLabelBase && result < replaceLabelBase + 100)
+    {
+        if (m_labelSet == nullptr)
+            return;
+
+        if (m_undoManager != nullptr)
+            m_undoManager->setCurrentTransactionName ("Replace text");
+
+        juce::String name, colour;
+        MarkerLabelSet::GetEntryForMatching (m_labelSet->GetTree(), result - replaceLabelBase, name, colour);
+        rebuildSelection();
+
+        for (auto* marker : juce::Array<GenericMarker*> (m_selection))
+            setMarkerTextAndColour (name, colour, *marker);
+
+        if (m_undoManager != nullptr)
+            m_undoManager->beginNewTransaction();
+        return;
+    }
+
+    if (result >= insertCopyBase && result < insertCopyBase + 1000)
+    {
+        if (result - insertCopyBase < objects.size())
+            addMarker (-1, -1, objects.getUnchecked (result - insertCopyBase), t);
+        return;
+    }
+
+    if (result >= replaceFromMarkerBase && result < replaceFromMarkerBase + 1000)
+    {
+        if (result - replaceFromMarkerBase >= objects.size())
+            return;
+
+        const auto* source = objects.getUnchecked (result - replaceFromMarkerBase);
+        const auto text = source->markerText.get();
+        const auto colour = source->markerColor.get().toString();
+
+        if (m_undoManager != nullptr)
+            m_undoManager->setCurrentTransactionName ("Replace text");
+
+        rebuildSelection();
+        for (auto* marker : juce::Array<GenericMarker*> (m_selection))
+        {
+            marker->state.setProperty (IDs::markerText, text, m_undoManager);
+            marker->state.setProperty (IDs::markerColor, colour, m_undoManager);
+        }
+
+        if (m_undoManager != nullptr)
+            m_undoManager->beginNewTransaction();
+        return;
+    }
+
+    switch (result)
+    {
+        case addMarkerResult:
+            addMarker (-1, -1, nullptr, t);
+            break;
+
+        case deleteResult:
+        case deleteCommand:
+            deleteSelectedMarkers();
+            break;
+
+        case editPropertiesResult:
+        {
+            std::vector<GenericMarker*> selection;
+            getSelectedMarkers (selection);
+            editMarkerInDialog (selection, 0);
+            break;
+        }
+
+        case deleteAllResult:
+            deleteAllMarkers();
+            break;
+
+        case copyResult:
+        case copyCommand:
+            if (! timeSignatures)
+                copySelectedMarkers();
+            break;
+
+        case pasteResult:
+        case pasteCommand:
+            if (! timeSignatures)
+                pasteMarkers ("Paste marker(s)", false, true, false, t, -1.0f);
+            break;
+
+        case tidyResult:
+        {
+            auto mode = m_snapping != nullptr ? (int) m_snapping->GetSnapping() : (int) SnappingValue::None;
+            if (mode == (int) SnappingValue::Auto)
+                mode = m_defaultSnapMode;
+            if (mode == (int) SnappingValue::UseSetting)
+                if (auto* app = TheApp::getApp())
+                    mode = (int) app->m_models.Get<BeatsDataModel> ("Bars")->GetSnapping();
+            tidyUpTimings (mode, true);
+            break;
+        }
+
+        case saveLabResult:
+            exportLabFile ({}, parent, getLaneKind() == LaneKind::chords);
+            break;
+
+        case cutCommand:
+            if (! timeSignatures)
+            {
+                copySelectedMarkers();
+                deleteSelectedMarkers();
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+juce::ApplicationCommandTarget* MarkerTrack::getNextCommandTarget()
+{
+    return findParentComponentOfClass<juce::ApplicationCommandTarget>();
+}
+
+void MarkerTrack::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray ({ cutCommand, copyCommand, pasteCommand, deleteCommand, selectAllCommand });
+}
+
+void MarkerTrack::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    const bool timeSignatures = getLaneKind() == LaneKind::timeSignatures;
+    const bool current = m_currentMarker != nullptr;
+    const auto set = [&result] (const char* name, char key, bool enabled)
+    {
+        result.setInfo (name, name, "Editing", 0);
+        result.addDefaultKeypress (key, juce::ModifierKeys::commandModifier);
+        result.setActive (enabled);
+    };
+
+    switch (commandID)
+    {
+        case deleteCommand:    set ("Delete", 'd', current); break;
+        case cutCommand:       set ("Cut", 'x', ! timeSignatures && current); break;
+        case copyCommand:      set ("Copy", 'c', ! timeSignatures && current); break;
+        case pasteCommand:     set ("Paste", 'v', ! timeSignatures && m_clipboard.getNumChildren() > 0); break;
+        case selectAllCommand: set ("Select All", 'a', ! objects.isEmpty()); break;
+        default: break;
+    }
+}
+
+bool MarkerTrack::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case copyChordsInSection: case copyChordsToAllSections: case pasteChordsToSection:
+        case copyNotesInSection: case copyNotesToAllSections: case pasteNotesToSection:
+            return true; // menu results only: the section, chord and notes lanes act on them
+
+        case deleteCommand:
+            deleteSelectedMarkers();
+            return true;
+
+        case cutCommand:
+            copySelectedMarkers();
+            deleteSelectedMarkers();
+            return true;
+
+        case copyCommand:
+            copySelectedMarkers();
+            return true;
+
+        case pasteCommand:
+            // The keyboard pastes where the lane was last clicked, not at the playhead.
+            pasteMarkers ("Paste marker(s)", false, true, false, getMouseDownTime(), -1.0f);
+            return true;
+
+        case selectAllCommand:
+            for (auto* marker : objects)
+            {
+                marker->selected = true;
+                marker->changed();
+            }
+            rebuildSelection();
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+//==============================================================================
+juce::String MarkerTrack::toLabChordLabel (const juce::String& text)
+{
+    if (text == "N")
+        return text;
+
+    std::string root, quality, modifier, bass;
+    std::vector<std::string> extensions;
+    splitChordLabel (text.toStdString(), root, quality, modifier, bass, &extensions);
+
+    if (quality == "m")
+        quality = "min";
+    else if (quality.rfind ("mm", 0) == 0)
+        quality = "minmaj" + quality.substr (2);
+    else if (quality.size() > 1 && quality[0] == 'm' && ! std::isalpha ((unsigned char) quality[1]))
+        quality = "min" + quality.substr (1);
+    else if (quality == "6")
+        quality = "maj6";
+
+    auto label = root;
+    if (! quality.empty())
+        label += ":" + quality;
+    if (! bass.empty() && bass != "1")
+        label += "/" + bass;
+
+    return juce::String (label);
+}
+
+juce::String MarkerTrack::makeLabText (const juce::ValueTree& laneTree, bool chordLabels)
+{
+    juce::String text;
+
+    for (const auto& child : laneTree)
+    {
+        const auto start = (float) (double) child[IDs::startTime];
+        const auto end = (float) (double) child[IDs::endTime];
+        if (! (start < end))
+            continue;
+
+        const auto label = child[IDs::markerText].toString();
+        char times[64];
+        std::snprintf (times, sizeof (times), "%.5f %.5f ", (double) start, (double) end);
+        text << times << (chordLabels ? toLabChordLabel (label) : label) << "\n";
+    }
+
+    return text;
+}
+
+juce::Result MarkerTrack::writeLabFile (const juce::File& file, const juce::ValueTree& laneTree, bool chordLabels)
+{
+    juce::TemporaryFile temp (file);
+
+    if (! temp.getFile().replaceWithText (makeLabText (laneTree, chordLabels), false, false, "\n"))
+        return juce::Result::fail ("Could not write " + temp.getFile().getFullPathName());
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Could not replace " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+bool MarkerTrack::saveLabFile (juce::File file, const juce::ValueTree& laneTree, bool chordLabels, PromptService& prompts)
+{
+    // The chooser has asked about the name it was given; a name that gains its extension here is asked about again.
+    if (file.getFileExtension().isEmpty())
+    {
+        file = file.withFileExtension (".lab");
+
+        if (file.exists()
+            && ! prompts.confirm ("File already exists",
+                                  "There's already a file called: " + file.getFullPathName() + "\n\n"
+                                      + "Are you sure you want to overwrite it?",
+                                  "Overwrite", "Cancel"))
+            return false;
+    }
+
+    if (const auto result = writeLabFile (file, laneTree, chordLabels); result.failed())
+    {
+        prompts.ask ({ PromptService::Icon::warning, "Save to lab file",
+                       "The label file could not be saved.\n\n" + result.getErrorMessage(), { "OK" } });
+        return false;
+    }
+
+    lastLabExportPath = file.getFullPathName();
+    return true;
+}
+
+void MarkerTrack::exportLabFile (const juce::String& fileName, juce::ValueTree laneTree, bool chordLabels)
+{
+    auto path = fileName;
+    if (path.isEmpty())
+        path = laneTree.getProperty ("LabFilename", lastLabExportPath).toString();
+
+    const auto start = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    m_fileChooser = std::make_unique<juce::FileChooser> ("Save to lab file", start, "*.lab");
+
+    m_fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                                [lane = juce::Component::SafePointer<MarkerTrack> (this), laneTree, chordLabels] (const juce::FileChooser& chooser)
+    {
+        auto* app = TheApp::getApp();
+        if (lane == nullptr || app == nullptr || chooser.getResult() == juce::File())
+            return;
+
+        saveLabFile (chooser.getResult(), laneTree, chordLabels, *app->m_alerts);
+    });
+}
+
+//==============================================================================
+std::unique_ptr<MarkerEditControl> MarkerTrack::CreateMarkerEditor (MarkerTrack& lane)
+{
+    return std::make_unique<MarkerEditControl> (lane, 1, true, false, true, m_labelSet, nullptr);
+}
+
+MarkerEditControl* MarkerTrack::getEditControl() const
+{
+    return m_editorWindow != nullptr ? dynamic_cast<MarkerEditControl*> (m_editorWindow->getContentComponent()) : nullptr;
+}
+
+void MarkerTrack::editMarkerInDialog (const std::vector<GenericMarker*>& markers, int editFlags)
+{
+    if (auto* control = getEditControl())
+    {
+        m_editorWindow->toFront (true);
+        control->editMarkers (markers, editFlags);
+        return;
+    }
+
+    auto control = CreateMarkerEditor (*this);
+    control->editMarkers (markers, editFlags);
+
+    if (control->onDone == nullptr)
+        control->onDone = [this] (bool) { m_editorWindow.reset(); };
+
+    control->layout();
+    if (customiseMarkerEditor (*control))
+        control->layout();
+
+    const auto [w, h] = control->getPreferredSize();
+    control->setSize (w, h);
+
+    auto* raw = control.release();
+    new EditMarkerDialogWindow (m_markerKindName, raw, m_editorWindow, w + 4, h + 28); // keeps itself in m_editorWindow
+    m_editorWindow->setAlwaysOnTop (true);
+    raw->getEditor().SelectAllText (true);
+}
+
+void MarkerTrack::closeMarkerEditorWindow()
+{
+    auto* control = getEditControl();
+    if (control == nullptr || control->isDone())
+        return;
+
+    control->finish (true);
+    m_editorWindow.reset();
+}
+
+void MarkerTrack::revealMarker (GenericMarker* marker)
+{
+    if (marker == nullptr || m_viewArea == nullptr)
+        return;
+
+    if (auto* app = TheApp::getApp(); app != nullptr && app->m_transportModel.playState.get() == TransportModel::PlayState::Playing)
+        return;
+
+    const auto visible = m_viewArea->visibleRange.get();
+    const auto a = visible.getStart(), V = visible.getLength();
+    const auto s = (double) marker->startTime.get();
+
+    if (s >= a && s <= a + 0.9 * V)
+        return;
+
+    auto start = s - (double) m_viewArea->playheadConstant.get() * V;
+    const auto songEnd = m_viewArea->totalRange.get().getEnd();
+    if (start + V > songEnd)
+        start = songEnd - V;
+
+    m_viewArea->SetVisibleStart (juce::jmax (0.0, start));
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** A marker lane: the markers of one "Marker" list drawn along the song, edited through the lane's
     undo manager.
@@ -22,7 +23,10 @@
     Message thread only.
 */
 class BarTrack;
+class FloatingToolWindow;
+class MarkerEditControl;
 class MarkerLabelSet;
+class PromptService;
 
 class MarkerTrack : public MarkerTrackBase,
                     public ValueTreeObjectList<GenericMarker>,
@@ -71,6 +75,7 @@ public:
     bool isContiguous() const noexcept { return m_contiguous; }
     /** The lane's short name (for "add <name> marker") and the snapping provider (may be null). */
     void setName (const juce::String& name) { m_name = name; }
+    const juce::String& getLaneName() const noexcept { return m_name; }
     void setSnapping (SnappingInterface* snapping) { m_snapping = snapping; }
     /** The bar lane that shows the drag reference line; the lane then draws bar lines like it. */
     void setBarTrack (BarTrack* barTrack, TransportModel& transport, BeatsDataModel& beats);
@@ -152,11 +157,79 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // The lanes add their own commands.
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform (const InvocationInfo&) override { return false; }
+    //==============================================================================
+    // Editing: the context menu, the edit commands, the lane's clipboard and the label export.
+
+    /** What the lane shows: the menus and commands differ a little between the kinds. */
+    enum class LaneKind { plain, chords, sections, timeSignatures, notes, lyrics };
+    virtual LaneKind getLaneKind() const { return LaneKind::plain; }
+
+    /** The lanes of the work area that the section menus consult (any may be null). */
+    struct WorkAreaLanes
+    {
+        MarkerTrack* chords = nullptr;
+        MarkerTrack* notes = nullptr;
+        MarkerTrack* subSections = nullptr;
+    };
+    void setWorkAreaLanes (WorkAreaLanes lanes) noexcept { m_workAreaLanes = lanes; }
+
+    /** Deletes the markers as one step "Delete marker(s)". */
+    void deleteMarkers (const juce::Array<GenericMarker*>& markers);
+    /** Deletes the selection, unless a drag is under way. */
+    void deleteSelectedMarkers();
+    /** The clipboard := copies of the selected markers. */
+    void copySelectedMarkers();
+    /** Pastes the clipboard at the time (see the lane's mode); limit -1: none. */
+    void pasteMarkers (const juce::String& transactionName, bool useStoredOrigin, bool snap, bool fitToRange, float time,
+                       float limit);
+    /** The clipboard := copies of the markers inside the range (cut to it on a contiguous lane). */
+    void copyMarkersInRange (bool rememberOrigin, juce::Range<float> range);
+    /** Pastes the clipboard into the range, keeping its place in the bars where the grid allows. */
+    void pasteMarkersInRange (const juce::String& transactionName, juce::Range<float> range);
+    const juce::ValueTree& getClipboard() const noexcept { return m_clipboard; }
+
+    /** The context menu for the current selection and clipboard. */
+    juce::PopupMenu buildPopupMenu();
+    /** Builds the menu and shows it; the choice goes to popupMenuResult. */
+    void showPopupMenu();
+    /** Runs a menu choice; lanes handle their own and hand the rest on to this one. */
+    virtual void popupMenuResult (int result);
+    /** The time under the last mouse-down on the lane (where menu items and the keyboard paste act). */
+    float getMouseDownTime() const { return (float) xToTime (m_mouseDownPos.x); }
+
+    /** Asks for a file and writes the lane tree as a ".lab" label file. */
+    void exportLabFile (const juce::String& fileName, juce::ValueTree laneTree, bool chordLabels);
+    /** The file chosen for the export: adds ".lab", asks before overwriting, writes it, remembers the
+        path; an error is shown and the path kept when the file cannot be written. */
+    static bool saveLabFile (juce::File file, const juce::ValueTree& laneTree, bool chordLabels, PromptService& prompts);
+    /** Writes the file through a temporary one, so a failure leaves the old file as it was. */
+    static juce::Result writeLabFile (const juce::File& file, const juce::ValueTree& laneTree, bool chordLabels);
+    static juce::String makeLabText (const juce::ValueTree& laneTree, bool chordLabels);
+    /** A chord text as a ".lab" label: "C:m" becomes "C:min", "C:6" "C:maj6", "C:mm7" "C:minmaj7". */
+    static juce::String toLabChordLabel (const juce::String& text);
+    /** The path of the last export of this run. */
+    static inline juce::String lastLabExportPath;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    //==============================================================================
+    // The marker editor window.
+
+    /** The editor the lane shows; lanes with their own text editors override it. */
+    virtual std::unique_ptr<MarkerEditControl> CreateMarkerEditor (MarkerTrack& lane);
+    /** A lane's last say on a new editor; true when it changed the editor's layout. */
+    virtual bool customiseMarkerEditor (MarkerEditControl&) { return false; }
+    /** Opens the editor window for the markers, or points the open one at them. */
+    void editMarkerInDialog (const std::vector<GenericMarker*>& markers, int flags);
+    /** Ends an open edit as cancelled and closes the window. */
+    void closeMarkerEditorWindow();
+    FloatingToolWindow* getEditorWindow() const noexcept { return m_editorWindow.get(); }
+    MarkerEditControl* getEditControl() const;
+    /** Scrolls the view so that the marker shows (not while playing). */
+    void revealMarker (GenericMarker* marker);
 
     //==============================================================================
     bool isSuitableType (const juce::ValueTree& tree) const override;
@@ -174,6 +247,11 @@ private:
     void totalRangeChanged (juce::Range<double> range) override;
     void rebuildSelection();
     bool isIgnoredPress (const juce::ModifierKeys& mods) const;
+    void commandStatusChanged() const;
+    int markerIndexAt (float seconds, bool contiguousRule) const;
+    juce::ValueTree copyOf (const juce::ValueTree& tree) const;
+    void pasteBlock (float time, float limit, bool limitGiven, int insertIndex, int& n, std::optional<float> storedOrigin);
+    void contiguousPaste (float time, float limit, bool fitToRange, int& firstPasted, int& n, float& blockEnd);
     float snapTime (double t, bool useDefaultForAuto) const;
     void dragSelection (juce::Point<float> position, juce::ModifierKeys mods);
     void moveSelectedMarkers (juce::Point<float> position, juce::ModifierKeys mods);
@@ -204,6 +282,16 @@ private:
     int m_defaultSnapMode = 6;
     double m_snapTolerance = 0.0;
     juce::Range<double> m_totalRange;
+
+    // Editing.
+    juce::ValueTree m_clipboard { "MARKER_SELECTION" };
+    bool m_pasteOriginSet = false;
+    float m_pasteOrigin = 0.0f;
+    bool m_copiedRangeSet = false;
+    juce::Range<float> m_copiedRange;
+    WorkAreaLanes m_workAreaLanes;
+    std::unique_ptr<FloatingToolWindow> m_editorWindow;
+    std::unique_ptr<juce::FileChooser> m_fileChooser;
 
     // The drag under way.
     juce::Point<int> m_mouseDownPos;
