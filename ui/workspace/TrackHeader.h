@@ -13,6 +13,14 @@ public:
 
     juce::Component* getLane() const noexcept { return m_lane; }
     juce::String getHeaderName() const { return m_nameLabel.getText(); }
+    const juce::String& getLabelSetFolder() const noexcept { return m_labelSetFolder; }
+
+    /** Re-applies the marker lane's label-colour scheme to its markers (one undo step); nothing for
+        a lane that is not a marker lane or has no scheme. */
+    void applyLabelSet();
+
+    /** Opens the scheme editor for the marker lane's scheme; nothing without one. */
+    void editLabelSet();
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;

@@ -3,6 +3,11 @@
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/tracks/MarkerTrack.h"
 
+namespace
+{
+WaveformWorkArea* activeWorkArea = nullptr;
+}
+
 WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataModel* viewArea, TransportModel* transport,
                                     AudioThumbnailDataModel*, BeatsDataModel* beats, AudioDataModel*, StemsDataModel*)
     : m_layoutTree (layoutTree),
@@ -19,16 +24,35 @@ WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataMod
 
     m_barHeader = std::make_unique<TrackHeader> ("Bars", m_barTrack.get(), juce::String());
     addAndMakeVisible (*m_barHeader);
+
+    if (activeWorkArea == nullptr)
+        activeWorkArea = this;
 }
 
 WaveformWorkArea::~WaveformWorkArea()
 {
+    if (activeWorkArea == this)
+        activeWorkArea = nullptr;
+
     // A reference lane may outlive the work area in its run's callback.
     for (auto& track : m_referenceTracks)
         detachLane (*track);
 
     m_referenceHeaders.clear();
     m_referenceTracks.clear();
+}
+
+WaveformWorkArea* WaveformWorkArea::getActive() noexcept
+{
+    return activeWorkArea;
+}
+
+std::vector<TrackHeader*> WaveformWorkArea::getHeaders() const
+{
+    std::vector<TrackHeader*> headers { m_barHeader.get() };
+    for (const auto& header : m_referenceHeaders)
+        headers.push_back (header.get());
+    return headers;
 }
 
 //==============================================================================

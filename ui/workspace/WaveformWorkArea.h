@@ -38,6 +38,12 @@ public:
     const std::vector<std::shared_ptr<TrackHeader>>& getReferenceHeaders() const noexcept { return m_referenceHeaders; }
     BarTrack* getBarTrack() const noexcept { return m_barTrack.get(); }
 
+    /** Every lane header, top to bottom. */
+    std::vector<TrackHeader*> getHeaders() const;
+
+    /** The work area of the main window: the first one built that still exists; null when there is none. */
+    static WaveformWorkArea* getActive() noexcept;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
