@@ -327,6 +327,17 @@ QUAVERO_ID (TempoAdvance)
 QUAVERO_ID (CopyAudioToSongFolder)
 QUAVERO_ID (DownloadLyrics)
 
+//==============================================================================
+// The General settings page.
+QUAVERO_ID (StemFormatQ)
+QUAVERO_ID (CacheStems)
+QUAVERO_ID (MirrorAudioDirForSongs)
+QUAVERO_ID (ReverseMouseWheel)
+QUAVERO_ID (LoadLastSong)
+QUAVERO_ID (ShowNumBarsInSection)
+QUAVERO_ID (MarkerTracksScaleFactor)
+QUAVERO_ID (BottomPanelScaleFactor)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
