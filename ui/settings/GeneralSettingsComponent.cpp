@@ -261,11 +261,11 @@ void GeneralSettingsComponent::createProperties()
         if (options.isEmpty())
             continue;
 
-        auto spec9 = qualitySpec();
+        auto qualityRow = qualitySpec();
         for (int i = 0; i < options.size(); ++i)
-            spec9.choices.push_back ({ options[i], i });
+            qualityRow.choices.push_back ({ options[i], i });
 
-        builder.add (makeRow (spec9, getValue (IDs::StemFormatQ)));
+        builder.add (makeRow (qualityRow, getValue (IDs::StemFormatQ)));
     }
 
     group.setProperties (std::move (builder));
