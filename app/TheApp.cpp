@@ -21,6 +21,7 @@
 #include "net/LatestVersionCheckerAndUpdater.h"
 #include "stems/Corvane_Backend.h"
 #include "ui/main/MainWindow.h"
+#include "ui/tracks/LaneScaleFactor.h"
 
 TheApp::TheApp()
     : m_jobPool (std::make_unique<ProgressMonitoredThreadPool>())
@@ -106,6 +107,7 @@ void TheApp::initialise (const juce::String&)
     {
         m_mainWindow->placeWindow (m_settings->m_windowPos[IDs::MainWindowPosition].toString());
         m_mainWindow->setUsingOpenGL (m_settings->m_appSettings.getProperty (IDs::UseOpenGL, true));
+        m_mainWindow->followSettings (m_settings->m_appSettings);
     }
     juce::Logger::writeToLog ("    ...created");
 
@@ -776,6 +778,8 @@ void TheApp::loadSettings()
         options.doNotSave = true;
         m_settings = std::make_unique<AppSettings> (options);
     }
+
+    setLaneScaleFactor ((float) (double) m_settings->m_appSettings.getProperty (IDs::MarkerTracksScaleFactor, 1.0));
 
     juce::Logger::writeToLog ("    ...loaded");
 }

@@ -25,6 +25,7 @@
 #include "playlists/PlaylistsDataModel.h"
 #include "stems/StemsDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
+#include "ui/settings/SettingsViewHooks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -159,6 +160,7 @@ public:
     juce::String m_launchFile;                            // handed over by a second launch
     int m_pendingSidePanelTab = 0;                        // 1 after a song was opened, until its info is known
     std::unique_ptr<PlaylistSongOpener> m_playlistSongOpener; // how the playlists open their songs
+    SettingsViewHooks m_settingsViewHooks;                // filled in by the workspace while it exists
 
     /** Opens the per-run log with its banner and the system report, installs it as the current
         logger and routes std::cout into it; does nothing when the log is already open. */

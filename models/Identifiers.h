@@ -338,6 +338,14 @@ QUAVERO_ID (SimplifyChords)
 QUAVERO_ID (MirrorAudioDirForSongs)
 QUAVERO_ID (ZoomLevel)
 
+// The General settings page.
+QUAVERO_ID (StemFormatQ)
+QUAVERO_ID (CacheStems)
+QUAVERO_ID (LoadLastSong)
+QUAVERO_ID (ShowNumBarsInSection)
+QUAVERO_ID (MarkerTracksScaleFactor)
+QUAVERO_ID (BottomPanelScaleFactor)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "ui/main/MainWindow.h"
+#include "ui/tracks/LaneScaleFactor.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,7 @@ TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsCla
         makeSettingsFileOptions (options);
         AppSettings settings (options);
         settings.m_uiState.setProperty (IDs::masterVolume, 1.7, nullptr);
+        settings.m_appSettings.setProperty (IDs::MarkerTracksScaleFactor, (double) 1.6f, nullptr);
         settings.save();
         settings.m_propertiesFile->saveIfNeeded();
     }
@@ -143,6 +145,7 @@ TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsCla
         StartedApp started;
         EXPECT_EQ (started.app->m_dspModel.masterVolume.get(), 1.0f);
         EXPECT_EQ (started.phaseLines()[1], "    ...loaded");
+        EXPECT_EQ (getLaneScaleFactor(), 1.6f) << "the lanes' scale comes from the settings";
     }
 
     home.settingsFile().replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=");
@@ -153,6 +156,7 @@ TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsCla
         EXPECT_EQ (lines[2], "    ...loaded");
         EXPECT_EQ (lines.indexOf ("Error reading settings file. Setting to default values.", false, 2), -1);
         EXPECT_EQ (started.app->m_dspModel.masterVolume.get(), 1.0f);
+        EXPECT_EQ (getLaneScaleFactor(), 1.0f);
     }
     EXPECT_TRUE (home.settingsFile().existsAsFile());
     EXPECT_NE (juce::parseXML (home.settingsFile()), nullptr) << "recreated with defaults";

@@ -1,5 +1,7 @@
 #include "ui/main/MainWindow.h"
 
+#include "models/Identifiers.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -47,18 +49,32 @@ MainWindow::MainWindow (const juce::String& title)
 
 MainWindow::~MainWindow()
 {
+    m_appSettings.removeListener (this);
     m_openGL.detach();
 }
 
 void MainWindow::setUsingOpenGL (bool shouldUseOpenGL)
 {
-    if (shouldUseOpenGL == m_openGL.isAttached())
+    if (shouldUseOpenGL == isUsingOpenGL())
         return;
 
     if (shouldUseOpenGL)
         m_openGL.attachTo (*this);
     else
         m_openGL.detach();
+}
+
+void MainWindow::followSettings (juce::ValueTree appSettings)
+{
+    m_appSettings.removeListener (this);
+    m_appSettings = appSettings;
+    m_appSettings.addListener (this);
+}
+
+void MainWindow::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == m_appSettings && property == IDs::UseOpenGL)
+        setUsingOpenGL (tree[property]);
 }
 
 void MainWindow::placeWindow (const juce::String& savedPosition)

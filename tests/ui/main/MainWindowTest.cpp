@@ -22,3 +22,20 @@ TEST (MainWindow, OpensOnTheDisplayAndDrawsSomething)
             colours.insert (image.getPixelAt (x, y).getARGB());
     EXPECT_GT (colours.size(), 2u) << "the window is blank";
 }
+
+TEST (MainWindow, FollowsTheOpenGLSettingAtOnce)
+{
+    MainWindow window ("Quavero 5");
+    window.setVisible (false); // never drawn, so no GL context is made on the test display
+
+    juce::ValueTree settings ("AppSettings");
+    window.followSettings (settings);
+    EXPECT_FALSE (window.isUsingOpenGL());
+
+    settings.setProperty ("UseOpenGL", true, nullptr);
+    EXPECT_TRUE (window.isUsingOpenGL());
+    settings.setProperty ("Other", true, nullptr);
+    EXPECT_TRUE (window.isUsingOpenGL());
+    settings.setProperty ("UseOpenGL", false, nullptr);
+    EXPECT_FALSE (window.isUsingOpenGL());
+}
