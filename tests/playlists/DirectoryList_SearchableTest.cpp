@@ -217,6 +217,8 @@ TEST (FileListBox_Searchable, ScrollStackWaitingFileAndTypedKeys)
     FileListBox_Searchable box (list);
     box.setSize (400, 220);
     box.updateContent();
+    // The box learns of a directory change by an async message: a loaded machine can take a while.
+    const auto settle = [&] { EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return box.lastDirectory == list->currentDirectory; })); };
 
     // Typing selects the first name starting with the letter; an unknown letter is still consumed.
     EXPECT_TRUE (box.keyPressed (juce::KeyPress ('b', {}, 'b')));
@@ -226,11 +228,11 @@ TEST (FileListBox_Searchable, ScrollStackWaitingFileAndTypedKeys)
 
     box.getViewport()->setViewPosition (0, 300);
     list->setDirectory (root.getChildFile ("B folder"));
-    testsupport::pumpMessagesFor (50);
+    settle();
     EXPECT_EQ (box.scrollPositions.size(), 1u);
     EXPECT_EQ (box.getSelectedFile (0).getFileName(), "inner.wav"); // first row after a change
     list->setDirectory (root);
-    testsupport::pumpMessagesFor (50);
+    settle();
     EXPECT_TRUE (box.scrollPositions.empty());
     EXPECT_EQ (box.getViewport()->getViewPosition().y, 300);
 
@@ -244,9 +246,9 @@ TEST (FileListBox_Searchable, ScrollStackWaitingFileAndTypedKeys)
 
     // Jumping elsewhere forgets the saved positions.
     list->setDirectory (root.getChildFile ("B folder"));
-    testsupport::pumpMessagesFor (50);
+    settle();
     list->setDirectory (testsupport::freshOutputFolder ("FileListElsewhere"));
-    testsupport::pumpMessagesFor (50);
+    settle();
     EXPECT_TRUE (box.scrollPositions.empty());
     FileListState state;
     box.saveState (state);
