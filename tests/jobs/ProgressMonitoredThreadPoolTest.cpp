@@ -225,6 +225,9 @@ TEST_F (ProgressMonitoredThreadPoolTest, StoppingAllWithAnEmptyNameAlsoClearsThe
     for (auto name : { "Bars 1", "Chord 1", "Estimate Tuning", "Section 1" })
         tasks.push_back (addJob (name));
     ASSERT_TRUE (waitForStarts (3));
+    // Running jobs would otherwise see their abort and end before the pool lists them.
+    for (auto& p : probes)
+        p->waitForThePool = true;
 
     pool->StopAllJobs ({});
 
