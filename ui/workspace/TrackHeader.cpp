@@ -62,7 +62,7 @@ void TrackHeader::resized()
 
 bool TrackHeader::pressOpensMenu (const juce::MouseEvent& e) const
 {
-    if (! isEnabled() || ! e.mods.isPopupMenu())
+    if (! isEnabled() || ! isPopupClick (e.mods))
         return false;
 
     if (m_lane != nullptr && m_lane->isEnabled())

@@ -47,6 +47,12 @@ public:
     /** Whether the chevron opens the menu: not while the lane is disabled. */
     bool chevronOpensMenu() const;
 
+    /** A right click, or a left click with Ctrl held. */
+    static bool isPopupClick (const juce::ModifierKeys& mods) noexcept
+    {
+        return mods.isPopupMenu() || (mods.isLeftButtonDown() && mods.isCtrlDown());
+    }
+
     void mouseDown (const juce::MouseEvent& e) override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;

@@ -4,6 +4,7 @@
 #include "stems/StemsDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/workspace/AudioTrackHeader.h"
+#include "ui/workspace/TrackHeader.h"
 
 #include <cmath>
 
@@ -157,7 +158,7 @@ juce::PopupMenu stemTrackHeader::buildStemMenu() const
 
 void stemTrackHeader::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
+    if (TrackHeader::isPopupClick (e.mods))
     {
         if (isEnabled())
             buildStemMenu().showMenuAsync ({}, [self = juce::Component::SafePointer<stemTrackHeader> (this)] (int result)
@@ -288,6 +289,6 @@ void stemTrackHeader::mouseUp (const juce::MouseEvent&)
 
 void stemTrackHeader::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (isEnabled() && ! e.mods.isPopupMenu())
+    if (isEnabled() && ! TrackHeader::isPopupClick (e.mods))
         m_nameLabel.showEditor();
 }
