@@ -266,3 +266,33 @@ TEST_F (ThemePageTest, PageLayoutAndSnapshot)
     testsupport::saveSnapshot (page, "ThemeSettings_Page");
     window.clearContentComponent();
 }
+
+TEST_F (ThemePageTest, RowsSwapTheControlColoursWhenSelectedAndADoubleClickLoads)
+{
+    ThemeSettings page (theme());
+    auto& model = page.getListModel();
+    const auto onControl = app.app->m_lookAndFeel.findColour (AppLookAndFeel::onControlColourId);
+    const auto surface = app.app->m_lookAndFeel.findColour (AppLookAndFeel::controlSurfaceColourId);
+
+    for (const bool selected : { false, true })
+    {
+        juce::Image image (juce::Image::ARGB, 200, 20, true);
+        {
+            juce::Graphics g (image);
+            model.paintListBoxItem (0, g, 200, 20, selected);
+        }
+        // Stored premultiplied, so a translucent colour comes back within rounding.
+        const auto pixel = image.getPixelAt (190, 2);
+        const auto expected = selected ? onControl : surface;
+        EXPECT_EQ (pixel.getAlpha(), expected.getAlpha()) << selected;
+        EXPECT_NEAR (pixel.getRed(), expected.getRed(), 3) << selected;
+        EXPECT_NEAR (pixel.getGreen(), expected.getGreen(), 3) << selected;
+        EXPECT_NEAR (pixel.getBlue(), expected.getBlue(), 3) << selected;
+    }
+
+    const auto row = model.getNames().indexOf ("Jade");
+    page.getThemeList().selectRow (row);
+    model.listBoxItemDoubleClicked (row, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
+                                                           &page, &page, juce::Time(), {}, juce::Time(), 2, false));
+    EXPECT_EQ (page.getLoadedThemeFile(), "Jade.theme");
+}
