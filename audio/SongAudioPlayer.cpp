@@ -174,6 +174,9 @@ void SongAudioPlayer::audioDeviceError (const juce::String& message)
 {
     juce::Logger::writeToLog ("Audio Device error: " + message);
     std::cerr << "Audio Device error=" << message << std::endl;
+    if (ignoreDeviceErrors.load())
+        return;
+
     deviceRunning = false;
     engine->OnAudioDeviceStopped();
 }

@@ -69,6 +69,10 @@ public:
     int getSourceSampleRate() const noexcept { return sourceSampleRate; }
     bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
 
+    /** Set while the settings dialog is open: the device stopped and restarted from its Audio page
+        is then not taken for a failure, and device errors are only logged. */
+    std::atomic<bool> ignoreDeviceErrors { false };
+
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
     /** Tells the listeners that the song played to its end; message thread. */

@@ -191,6 +191,16 @@ void AppTheme::refreshThemeList()
     if (folder.isDirectory())
         found = folder.findChildFiles (juce::File::findFiles, false, "*.theme");
 
+    // The folder's own order is whatever the file system keeps; the themes page lists by name.
+    struct ByNameIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFileName().compareNatural (b.getFileName());
+        }
+    } byName;
+    found.sort (byName);
+
     bool same = found.size() == m_themeFiles.size();
     for (int i = 0; same && i < found.size(); ++i)
         same = found[i].getFullPathName().equalsIgnoreCase (m_themeFiles[i].getFullPathName());
