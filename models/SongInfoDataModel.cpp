@@ -8,6 +8,7 @@
 #include "models/ImagePalette.h"
 #include "playlists/PlaylistsDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/SongInfoDialog.h"
 
 SongInfoDataModel::SongInfoDataModel (juce::ValueTree tree)
@@ -169,9 +170,11 @@ juce::DialogWindow* SongInfoDataModel::ShowSongInfoDialog (
 
     const auto panelColour = m_lookAndFeel != nullptr ? m_lookAndFeel->getThemeColour ("Surface 2") : juce::Colours::darkgrey;
     const auto windowPositions = app->m_settings != nullptr ? app->m_settings->m_windowPos : m_windowPositions;
-    auto* centreAround = juce::TopLevelWindow::getNumTopLevelWindows() > 0 ? juce::TopLevelWindow::getTopLevelWindow (0) : nullptr;
+    juce::Component* centreAround = app->getMainWindow();
+    if (centreAround == nullptr && juce::TopLevelWindow::getNumTopLevelWindows() > 0)
+        centreAround = juce::TopLevelWindow::getTopLevelWindow (0);
 
-    return SongInfoDialog::ShowDialog (std::move (dialog), panelColour, windowPositions, centreAround,
+    return SongInfoDialog::ShowDialog ("Song Information", std::move (dialog), panelColour, windowPositions, centreAround,
                                        [weak = std::weak_ptr<SongDocument> (document), callback] (int result, const juce::String& title,
                                                                                                   const juce::String& album,
                                                                                                   const juce::String& artist)

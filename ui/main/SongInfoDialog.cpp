@@ -2,10 +2,7 @@
 
 #include "ui/main/DialogPanelWithOkClose.h"
 
-namespace
-{
-const juce::Identifier windowStateKey ("SInfoWS");
-}
+const juce::Identifier SongInfoDialog::windowStateKey ("SInfoWS");
 
 SongInfoDialog::SongInfoDialog (const juce::String& title, const juce::String& album, const juce::String& artist)
 {
@@ -14,9 +11,10 @@ SongInfoDialog::SongInfoDialog (const juce::String& title, const juce::String& a
     for (auto* label : { &m_titleLabel, &m_albumLabel, &m_artistLabel })
         addAndMakeVisible (label);
 
-    m_titleEditor.setText (title, false);
-    m_albumEditor.setText (album, false);
-    m_artistEditor.setText (artist, false);
+    // As if typed, so that anything following the editors hears the texts; nothing is trimmed.
+    m_titleEditor.setText (title, true);
+    m_albumEditor.setText (album, true);
+    m_artistEditor.setText (artist, true);
 
     for (auto* editor : { &m_titleEditor, &m_albumEditor, &m_artistEditor })
         addAndMakeVisible (editor);
@@ -26,28 +24,29 @@ SongInfoDialog::SongInfoDialog (const juce::String& title, const juce::String& a
 
 void SongInfoDialog::resized()
 {
-    auto area = getLocalBounds();
-    const auto rowHeight = area.getHeight() / 3;
+    auto area = getLocalBounds().reduced (10);
 
     const std::pair<juce::Label*, juce::TextEditor*> rows[] = { { &m_titleLabel, &m_titleEditor },
                                                                  { &m_albumLabel, &m_albumEditor },
                                                                  { &m_artistLabel, &m_artistEditor } };
     for (auto [label, editor] : rows)
     {
-        auto row = area.removeFromTop (rowHeight).reduced (0, 4);
-        label->setBounds (row.removeFromLeft (60));
+        auto row = area.removeFromTop (24);
+        label->setBounds (row.removeFromLeft (70));
         editor->setBounds (row);
+        area.removeFromTop (10);
     }
 }
 
-juce::DialogWindow* SongInfoDialog::ShowDialog (std::unique_ptr<SongInfoDialog> dialog, juce::Colour panelColour,
-                                                juce::ValueTree windowPositions, juce::Component* centreAround, Callback callback)
+juce::DialogWindow* SongInfoDialog::ShowDialog (const juce::String& windowTitle, std::unique_ptr<SongInfoDialog> dialog,
+                                                juce::Colour panelColour, juce::ValueTree windowPositions,
+                                                juce::Component* centreAround, Callback callback)
 {
     juce::Component::SafePointer<SongInfoDialog> content (dialog.get());
     auto panel = std::make_unique<DialogPanelWithOkClose> (dialog.release(), 10, panelColour, true);
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "Song Information";
+    options.dialogTitle = windowTitle;
     options.dialogBackgroundColour = juce::Colour (211, 211, 211);
     options.content.setOwned (panel.release());
     options.escapeKeyTriggersCloseButton = true;
@@ -65,11 +64,11 @@ juce::DialogWindow* SongInfoDialog::ShowDialog (std::unique_ptr<SongInfoDialog> 
 
     window->enterModalState (true, juce::ModalCallbackFunction::create ([content, safeWindow, windowPositions, callback] (int result) mutable
     {
-        if (safeWindow != nullptr)
-            windowPositions.setProperty (windowStateKey, safeWindow->getWindowStateAsString(), nullptr);
-
         if (callback != nullptr && content != nullptr)
             callback (result, content->m_titleEditor.getText(), content->m_albumEditor.getText(), content->m_artistEditor.getText());
+
+        if (safeWindow != nullptr)
+            windowPositions.setProperty (windowStateKey, safeWindow->getWindowStateAsString(), nullptr);
     }), true);
 
     return window;

@@ -63,3 +63,69 @@ TEST_F (SongInfoDialogWindow, CancellingChangesNothing)
     EXPECT_EQ (runDialog (0, "Ignored"), juce::StringArray ({ "0", "Ignored", "Old Album", "" }));
     EXPECT_EQ (app.app->m_songDocument->songName.get().toString(), "");
 }
+
+TEST (SongInfoDialog, RowsAreLaidOutFromTheTopWithLabelsOnTheLeft)
+{
+    SongInfoDialog dialog ("  Spaced  ", "", "Artist");
+    EXPECT_EQ (dialog.m_titleEditor.getText(), "  Spaced  ") << "nothing is trimmed";
+
+    struct Case { juce::Component* component; juce::Rectangle<int> bounds; };
+    for (auto c : { Case { dialog.getChildComponent (0), { 10, 10, 70, 24 } },
+                    Case { dialog.getChildComponent (1), { 10, 44, 70, 24 } },
+                    Case { dialog.getChildComponent (2), { 10, 78, 70, 24 } },
+                    Case { &dialog.m_titleEditor, { 80, 10, 310, 24 } },
+                    Case { &dialog.m_albumEditor, { 80, 44, 310, 24 } },
+                    Case { &dialog.m_artistEditor, { 80, 78, 310, 24 } } })
+        EXPECT_EQ (c.component->getBounds(), c.bounds) << c.component->getName();
+
+    // Squeezed, the rows keep their order and nothing gets a negative size.
+    dialog.setSize (50, 40);
+    EXPECT_EQ (dialog.getChildComponent (0)->getBounds(), juce::Rectangle<int> (10, 10, 30, 20));
+    EXPECT_EQ (dialog.m_titleEditor.getBounds(), juce::Rectangle<int> (40, 10, 0, 20));
+    EXPECT_EQ (dialog.m_albumEditor.getBounds().getHeight(), 0);
+}
+
+TEST (SongInfoDialog, EscapeCancelsWithTheTypedTextsAndTheWindowReopensWhereItWasLeft)
+{
+    juce::ValueTree windowPositions ("WindowPos");
+    juce::Component mainWindow;
+    mainWindow.setBounds (100, 100, 800, 600);
+
+    const auto open = [&] (juce::StringArray& heard, juce::String& stateWhenHeard)
+    {
+        return SongInfoDialog::ShowDialog ("Song Information", std::make_unique<SongInfoDialog> ("Title", "Album", "Artist"),
+                                           juce::Colours::darkgrey, windowPositions, &mainWindow,
+                                           [&] (int r, const juce::String& t, const juce::String& al, const juce::String& ar)
+                                           {
+                                               heard = { juce::String (r), t, al, ar };
+                                               stateWhenHeard = windowPositions["SInfoWS"].toString();
+                                           });
+    };
+
+    juce::StringArray heard;
+    juce::String stateWhenHeard;
+    auto* window = open (heard, stateWhenHeard);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Song Information");
+    EXPECT_EQ (window->getContentComponent()->getBounds().getWidth(), 420);
+    EXPECT_EQ (window->getContentComponent()->getHeight(), 200);
+    EXPECT_EQ (window->getBounds().getCentre(), mainWindow.getBounds().getCentre()) << "first opening is centred";
+    EXPECT_TRUE (window->isAlwaysOnTop());
+
+    auto& dialog = dynamic_cast<SongInfoDialog&> (dynamic_cast<DialogPanelWithOkClose*> (window->getContentComponent())->getContent());
+    dialog.m_artistEditor.setText ("Typed");
+    window->setTopLeftPosition (37, 53);
+    static_cast<juce::Component*> (window)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&heard] { return ! heard.isEmpty(); }));
+
+    EXPECT_EQ (heard, juce::StringArray ({ "0", "Title", "Album", "Typed" }));
+    EXPECT_TRUE (stateWhenHeard.isEmpty()) << "the place is stored after the callback";
+    ASSERT_TRUE (windowPositions["SInfoWS"].toString().isNotEmpty());
+
+    heard.clear();
+    window = open (heard, stateWhenHeard);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getPosition(), juce::Point<int> (37, 53));
+    window->exitModalState (0);
+    testsupport::pumpMessagesUntil ([&heard] { return ! heard.isEmpty(); });
+}
