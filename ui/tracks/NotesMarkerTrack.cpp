@@ -70,6 +70,12 @@ void NotesMarkerTrack::updateNumTextLines()
         workArea->resized();
 }
 
+void NotesMarkerTrack::setMarkerTree (juce::ValueTree notesTree, juce::UndoManager* undoManager)
+{
+    MarkerTrack::setMarkerTree (std::move (notesTree), undoManager);
+    updateNumTextLines();
+}
+
 void NotesMarkerTrack::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     MarkerTrack::valueTreePropertyChanged (tree, property);

@@ -30,6 +30,8 @@ public:
     //==============================================================================
     LaneKind getLaneKind() const override { return LaneKind::notes; }
     void paint (juce::Graphics& g) override;
+    /** A song's notes; a line count the notes do not match (an older or edited file) is corrected. */
+    void setMarkerTree (juce::ValueTree notesTree, juce::UndoManager* undoManager) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     bool customiseMarkerEditor (MarkerEditControl& control) override;
     std::unique_ptr<MarkerEditControl> CreateMarkerEditor (MarkerTrack& lane) override;

@@ -162,6 +162,12 @@ TEST (NotesLane, TheLaneIsAsHighAsItsLongestNote)
     // Without a work area the count still follows.
     f.tree.getChild (0).setProperty (IDs::markerText, "1\n2\n3\n4", nullptr);
     EXPECT_EQ ((int) f.tree[IDs::NotesNumTextLines], 4);
+
+    // A song whose stored count does not match its notes is corrected when the lane shows it.
+    auto stale = makeNotesTree ({ { 1.0, "a\nb" } });
+    stale.setProperty (IDs::NotesNumTextLines, 5, nullptr);
+    f.lane->setMarkerTree (stale, &f.undo);
+    EXPECT_EQ ((int) stale[IDs::NotesNumTextLines], 2);
 }
 
 TEST (NotesLane, NotesAreAsWideAsTheirLongestLineAndHitOnlyInTheBody)
@@ -290,7 +296,6 @@ TEST (NotesLane, NoSectionAtTheMenuTimeDoesNothing)
 TEST (NotesLane, TheEditorShowsTheLanesLinesThenFour)
 {
     Fixture f ({ { 1.0, "a\nb" } });
-    f.tree.setProperty (IDs::NotesNumTextLines, 2, nullptr); // as the song was saved
     auto control = f.lane->CreateMarkerEditor (*f.lane);
     EXPECT_EQ (control->getEditor().getNumLines(), 2);
     EXPECT_TRUE (f.lane->customiseMarkerEditor (*control));
