@@ -346,6 +346,9 @@ QUAVERO_ID (ShowNumBarsInSection)
 QUAVERO_ID (MarkerTracksScaleFactor)
 QUAVERO_ID (BottomPanelScaleFactor)
 
+// The notes lane.
+QUAVERO_ID (NotesNumTextLines)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs

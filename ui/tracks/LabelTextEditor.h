@@ -35,6 +35,7 @@ public:
     void labelMenuResult (int id);
 
     void setOwner (MarkerEditControl* owner) noexcept { m_owner = owner; }
+    MarkerEditControl* getOwner() const noexcept { return m_owner; }
     juce::TextEditor& getTextEditor() noexcept { return *m_textEditor; }
     juce::Label& getCaption() noexcept { return *m_caption; }
     juce::Button* getDropDownButton() const noexcept { return m_dropDownButton.get(); }

@@ -242,7 +242,7 @@ void MarkerTrack::selectMarker (GenericMarker* marker)
     if (marker == nullptr)
         return;
 
-    m_currentMarker = marker;
+    setCurrentMarker (marker);
     marker->selected = true;
     rebuildSelection();
     marker->changed();
