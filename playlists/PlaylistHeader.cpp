@@ -406,8 +406,14 @@ void PlaylistHeader::paint (juce::Graphics& g)
         juce::TextLayout layout;
         layout.createLayout (text, (float) l.descriptionArea.getWidth());
         const auto drawn = (int) std::min (layout.getHeight(), (float) l.descriptionArea.getHeight());
-        layout.draw (g, l.descriptionArea.withHeight (drawn).toFloat());
-        base = l.descriptionArea.getY() + drawn;
+        const auto area = l.descriptionArea.withHeight (drawn);
+        {
+            // A layout draws all its lines; only those that fit may show.
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (area);
+            layout.draw (g, area.toFloat());
+        }
+        base = area.getBottom();
     }
 
     g.setColour (m_infoColour);
