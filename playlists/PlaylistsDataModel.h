@@ -125,6 +125,10 @@ public:
     /** Opens a song not yet played in this cycle; after the last one, says so and starts a new cycle. */
     bool playRandomSong();
 
+    /** Marks the open song as started by the playlist, so auto-advance applies at its end. */
+    void setSongStartedByPlaylist (bool started) noexcept { m_songStartedByPlaylist = started; }
+    bool isSongStartedByPlaylist() const noexcept { return m_songStartedByPlaylist; }
+
     void setRandomPlayback (bool random);
     void setAutoAdvance (bool autoAdvance);
     bool isRandomPlayback() const noexcept { return m_randomPlayback; }
