@@ -20,6 +20,13 @@ juce::ValueTree uiState()
     return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_uiState : juce::ValueTree();
 }
 
+juce::Value boundMasterVolume (DspDataModel& dsp)
+{
+    // A property still at its default is absent from the tree, which the slider would read as 0.
+    dsp.masterVolume = dsp.masterVolume.get();
+    return dsp.GetTree().getPropertyAsValue (IDs::masterVolume, nullptr);
+}
+
 void drawMeterBar (juce::Graphics& g, juce::Rectangle<float> bar, float level, bool overloaded)
 {
     const auto inner = bar.reduced (1.0f, 0.0f);
@@ -155,7 +162,7 @@ void MasterVolumeMeterSlider::MeterSlider::paint (juce::Graphics& g)
 MasterVolumeMeterSlider::MasterVolumeMeterSlider (DspDataModel& dsp)
     : juce::ToolbarItemComponent (toolbarItemId, "Master Volume", false),
       SliderOscSenderListener ("volume"),
-      m_slider (dsp.GetTree().getPropertyAsValue (IDs::masterVolume, nullptr))
+      m_slider (boundMasterVolume (dsp))
 {
     m_slider.addListener (this);
     addAndMakeVisible (m_slider);

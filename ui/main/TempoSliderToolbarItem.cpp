@@ -3,9 +3,19 @@
 #include "models/DspDataModel.h"
 #include "models/Identifiers.h"
 
+namespace
+{
+juce::Value boundProperty (DspDataModel& dsp)
+{
+    // A property still at its default is absent from the tree, which a slider would read as 0.
+    dsp.speed = dsp.speed.get();
+    return dsp.GetTree().getPropertyAsValue (IDs::speed, nullptr);
+}
+} // namespace
+
 TempoSliderToolbarItem::TempoSliderToolbarItem (DspDataModel& dsp, const juce::String& itemName)
     : juce::ToolbarItemComponent (toolbarItemId, itemName, false),
-      m_slider (dsp.GetTree().getPropertyAsValue (IDs::speed, nullptr))
+      m_slider (boundProperty (dsp))
 {
     m_slider.setSize (240, 60);
     addAndMakeVisible (m_slider);

@@ -231,6 +231,7 @@ TEST_F (ItemFactory, SnapshotOfEveryItem)
                 for (int tick = 0; tick < 6; ++tick)
                     meter->getSlider().tick ({ 0.5f, 1.02f, 0.3f, 0.7f, 1 });
 
+        testsupport::pumpMessagesFor (50); // the sliders hear the model asynchronously
         juce::DocumentWindow window ("Items", app.m_lookAndFeel.findColour (AppLookAndFeel::controlBarSurfaceColourId), 0, true);
         window.setContentNonOwned (&strip, true);
         window.setVisible (true);

@@ -75,6 +75,14 @@ TEST (MasterVolumeMeter, FollowsTheLevelSourceAndHoldsOverloads)
         slider.tick ({ 0.0f, 0.0f, 0.0f, 0.0f, 2 });
     EXPECT_EQ (slider.getOverloadHold(), 0);
     EXPECT_LT (slider.getLevel (0), 0.01f);
+
+    // Left at -6 dB, right overloaded, volume at 60 %.
+    for (int i = 0; i < 8; ++i)
+        slider.tick ({ 0.5f, 1.05f, 0.2f, 0.8f, 3 });
+    dsp.masterVolume = 0.6f;
+    slider.setValue (0.6);
+    slider.setSize (400, 34);
+    testsupport::saveSnapshot (slider, "MasterVolumeMeter");
 }
 
 TEST (MasterVolumeMeter, SliderAndSettings)
@@ -92,6 +100,7 @@ TEST (MasterVolumeMeter, SliderAndSettings)
         Meter item (dsp);
         auto& slider = item.getSlider();
         EXPECT_TRUE (slider.areMetersEnabled()); // the default
+        EXPECT_DOUBLE_EQ (slider.getValue(), 1.0); // the model's default, not silence
         EXPECT_EQ (slider.getRange(), juce::Range<double> (0.0, 1.0));
         EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), 1.0);
         EXPECT_EQ (slider.getTooltip(), "Master volume");

@@ -78,6 +78,7 @@ TEST (TempoSlider, TwoItemsOnOneModelAgreeAndResetToNormalSpeed)
     EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::TextBoxRight);
     ASSERT_NE (slider.getValueBox(), nullptr);
     EXPECT_FALSE (slider.getValueBox()->isVisible());
+    EXPECT_DOUBLE_EQ (slider.getValue(), 1.0); // the model's default, not the slider's minimum
 
     slider.setValue (0.5);
     EXPECT_FLOAT_EQ (dsp.speed.get(), 0.5f);
