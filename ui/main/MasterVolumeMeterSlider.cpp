@@ -60,6 +60,7 @@ MasterVolumeMeterSlider::MeterSlider::MeterSlider (juce::Value masterVolume)
     setTooltip ("Master volume");
     getValueObject().referTo (masterVolume);
     m_metersEnabled = uiState().getProperty (metersEnabledKey, true);
+    m_lastClipCount = readProcessorLevels().clipCount; // overloads before the item existed are not news
     startTimer (33);
 }
 
