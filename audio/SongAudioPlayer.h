@@ -47,6 +47,7 @@ public:
     /** Called once at start-up, before the player joins the models' listeners and the device. */
     void SetProcessor (std::unique_ptr<DspProcessor> newProcessor);
     DspProcessor& getProcessor() noexcept { return *processor; }
+    DspProcessor* getProcessorIfSet() noexcept { return processor.get(); }
 
     //==============================================================================
     /** Plays the song's stem mix, or its whole audio, from the transport's playhead. */

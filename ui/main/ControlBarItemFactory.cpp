@@ -1,176 +1,129 @@
 #include "ui/main/ControlBarItemFactory.h"
 
+#include "app/TheApp.h"
 #include "models/DspDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/main/ButtonToolbarItemComponent.h"
 #include "ui/main/ComboBoxToolbarItem.h"
+#include "ui/main/MasterVolumeMeterSlider.h"
+#include "ui/main/PitchControlToolbarItem.h"
+#include "ui/main/TempoSliderToolbarItem.h"
+
+#include <BinaryData.h>
 
 namespace
 {
-struct ItemInfo
+// The icons, drawn in white on a 24 x 24 grid; the buttons recolour the white to the theme's colour.
+#define QV_ICON(body) "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" width=\"24\" height=\"24\">" body "</svg>"
+#define QV_FILL " fill=\"#ffffff\""
+#define QV_STROKE " fill=\"none\" stroke=\"#ffffff\" stroke-width=\"1.5\" stroke-linecap=\"round\" stroke-linejoin=\"round\""
+
+constexpr const char* saveIcon = QV_ICON ("<path" QV_FILL " fill-rule=\"evenodd\" d=\"M6 4h10l4 4v10a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2z"
+                                          "M8 4v5h8V4zM7 13v6h10v-6z\"/>");
+constexpr const char* playIcon = QV_ICON ("<path" QV_FILL " d=\"M6 4l14 8-14 8z\"/>");
+constexpr const char* pauseIcon = QV_ICON ("<path" QV_FILL " d=\"M6 4h4v16H6zM14 4h4v16h-4z\"/>");
+constexpr const char* playFromLastIcon = QV_ICON ("<path" QV_FILL " d=\"M4 4h3v16H4zM9 4l12 8-12 8z\"/>");
+constexpr const char* beginIcon = QV_ICON ("<path" QV_FILL " d=\"M4 4h3v16H4zM20 4L8 12l12 8z\"/>");
+constexpr const char* previousSectionIcon = QV_ICON ("<path" QV_FILL " d=\"M12 5L3 12l9 7zM21 5l-9 7 9 7z\"/>");
+constexpr const char* nextSectionIcon = QV_ICON ("<path" QV_FILL " d=\"M3 5l9 7-9 7zM12 5l9 7-9 7z\"/>");
+constexpr const char* previousBarIcon = QV_ICON ("<path" QV_FILL " d=\"M5 5h2v14H5zM18 5l-9 7 9 7z\"/>");
+constexpr const char* nextBarIcon = QV_ICON ("<path" QV_FILL " d=\"M17 5h2v14h-2zM6 5l9 7-9 7z\"/>");
+constexpr const char* countInIcon = QV_ICON ("<circle cx=\"12\" cy=\"12\" r=\"8\"" QV_STROKE "/><path" QV_FILL " d=\"M11 7h2v4h3v2h-5z\"/>");
+constexpr const char* countInOptionsIcon = QV_ICON ("<path" QV_FILL " d=\"M7 10h10l-5 5z\"/>");
+constexpr const char* loopIcon = QV_ICON ("<path" QV_STROKE " d=\"M16.5 6.6A7 7 0 1 1 8 5.4\"/><path" QV_FILL " d=\"M12 1l5 4-5 4z\"/>");
+constexpr const char* playFromCurrentIcon = QV_ICON ("<rect x=\"2\" y=\"8\" width=\"20\" height=\"8\" rx=\"2\"" QV_STROKE "/>"
+                                                     "<path" QV_FILL " d=\"M8 11h8v2H8z\"/>");
+constexpr const char* spacePlayFromLastIcon = QV_ICON ("<rect x=\"2\" y=\"8\" width=\"20\" height=\"8\" rx=\"2\"" QV_STROKE "/>"
+                                                       "<path" QV_FILL " d=\"M9 10l6 2-6 2z\"/>");
+constexpr const char* sideHiddenIcon = QV_ICON ("<rect x=\"3\" y=\"5\" width=\"18\" height=\"14\" rx=\"2\"" QV_STROKE "/>"
+                                                "<path" QV_STROKE " d=\"M14 5v14\"/>");
+constexpr const char* sideShownIcon = QV_ICON ("<rect x=\"3\" y=\"5\" width=\"18\" height=\"14\" rx=\"2\"" QV_STROKE "/>"
+                                               "<path" QV_FILL " d=\"M14 5h5a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2h-5z\"/>");
+constexpr const char* bottomHiddenIcon = QV_ICON ("<rect x=\"3\" y=\"5\" width=\"18\" height=\"14\" rx=\"2\"" QV_STROKE "/>"
+                                                  "<path" QV_STROKE " d=\"M3 13h18\"/>");
+constexpr const char* bottomShownIcon = QV_ICON ("<rect x=\"3\" y=\"5\" width=\"18\" height=\"14\" rx=\"2\"" QV_STROKE "/>"
+                                                 "<path" QV_FILL " d=\"M3 13h18v4a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z\"/>");
+constexpr const char* gridIcon = QV_ICON ("<path" QV_STROKE " d=\"M4 4h16v16H4zM9.3 4v16M14.7 4v16M4 9.3h16M4 14.7h16\"/>");
+constexpr const char* waveformIcon = QV_ICON ("<path" QV_STROKE " d=\"M3 10v4M6 6v12M9 8v8M12 3v18M15 7v10M18 9v6M21 11v2\"/>");
+constexpr const char* mixerIcon = QV_ICON ("<path" QV_STROKE " d=\"M6 4v16M12 4v16M18 4v16\"/>"
+                                           "<path" QV_FILL " d=\"M3.5 12h5v3h-5zM9.5 6h5v3h-5zM15.5 14h5v3h-5z\"/>");
+
+#undef QV_ICON
+#undef QV_FILL
+#undef QV_STROKE
+
+} // namespace
+
+/** One icon button of the control bar. */
+struct ControlBarItemInfo
 {
     int id;
     const char* name;
-    int commandId;
-    const char* tooltip;
-    bool hasToggledIcon;
+    const char* normalIcon;
+    const char* toggledIcon; // null: the button has one image
+    int commandId;           // 0: none
+    const char* tooltip;     // for the buttons without a command
 };
 
-constexpr ItemInfo itemInfos[] = {
-    { 3, "save", 0x100003, "Save the song", false },
-    { 9, "play", 0x300030, "Start playing audio from current position", true },
-    { 10, "last", 0x300031, "Start playing audio from last position", false },
-    { 11, "begin", 0x300035, "Rewind to the beginning of the track", false },
-    { 12, "prev", 0x300041, "Goto the previous section", false },
-    { 13, "next", 0x300040, "Goto the next section", false },
-    { 14, "prev", 0x300039, "Goto the previous bar", false },
-    { 15, "next", 0x300038, "Goto the next bar", false },
-    { 28, "count-in", 0x300103, "Toggle displaying a Count-in prior to starting to play", true },
-    { 30, "", 0, "Edit Count-in options", true },
-    { 16, "loop", 0x300050, "Loop the audio over selected area", true },
-    { 23, "space", 0x301904, "Toggle the spacebar action: play from current or play from last", true },
-    { 21, "side", 0x200004, "Toggle showing of the side panel", true },
-    { 22, "bottom", 0x200006, "Toggle showing of the bottom panel", true },
-    { 29, "grid", 0x300110, "", true },
-    { 24, "wave", 0, "Show the Waveform view [F1]", true },
-    { 25, "mixer", 0, "Show the Mixer/Stems view [F2]", true },
+namespace
+{
+
+constexpr ControlBarItemInfo itemInfos[] = {
+    { 3, "save", saveIcon, nullptr, 0x100003, "" },
+    { 9, "play", playIcon, pauseIcon, 0x300030, "" },
+    { 10, "last", playFromLastIcon, nullptr, 0x300031, "" },
+    { 11, "begin", beginIcon, nullptr, 0x300035, "" },
+    { 12, "prev", previousSectionIcon, nullptr, 0x300041, "" },
+    { 13, "next", nextSectionIcon, nullptr, 0x300040, "" },
+    { 14, "prev", previousBarIcon, nullptr, 0x300039, "" },
+    { 15, "next", nextBarIcon, nullptr, 0x300038, "" },
+    { 28, "count-in", countInIcon, countInIcon, 0x300103, "" },
+    { 30, "", countInOptionsIcon, countInOptionsIcon, 0, "Edit Count-in options" },
+    { 16, "loop", loopIcon, loopIcon, 0x300050, "" },
+    { 23, "space", playFromCurrentIcon, spacePlayFromLastIcon, 0x301904, "" },
+    { 21, "side", sideHiddenIcon, sideShownIcon, 0x200004, "" },
+    { 22, "bottom", bottomHiddenIcon, bottomShownIcon, 0x200006, "" },
+    { 29, "grid", gridIcon, gridIcon, 0x300110, "" },
+    { 24, "wave", waveformIcon, waveformIcon, 0, "Show the Waveform view [F1]" },
+    { 25, "mixer", mixerIcon, mixerIcon, 0, "Show the Mixer/Stems view [F2]" },
 };
 
 constexpr int showWaveformCommand = 0x200014;
 constexpr int showStemsCommand = 0x200015;
+constexpr int viewRadioGroup = 34567;
 
-juce::Path triangle (float x0, float y0, float x1, float y1, float x2, float y2)
+std::unique_ptr<juce::Drawable> parseIcon (const char* svg)
 {
-    juce::Path p;
-    p.addTriangle (x0, y0, x1, y1, x2, y2);
-    return p;
+    if (svg == nullptr)
+        return nullptr;
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (svg));
+    jassert (xml != nullptr);
+    return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
 }
 
-/** The item's icon on a 24 x 24 grid, in white, which the button recolours. */
-std::unique_ptr<juce::Drawable> makeIcon (int id, bool toggled)
+/** The program's logo, drawn once into a 32 x 32 image. */
+std::unique_ptr<juce::Drawable> makeLogo()
 {
-    juce::Path fill, stroke;
-
-    switch (id)
+    juce::Image image (juce::Image::ARGB, 32, 32, true);
+    if (auto logo = juce::Drawable::createFromImageData (BinaryData::quavero_svg, BinaryData::quavero_svgSize))
     {
-        case 3:
-            fill.addRoundedRectangle (4.0f, 4.0f, 16.0f, 16.0f, 2.0f);
-            fill.addRectangle (8.0f, 4.0f, 8.0f, 5.0f);
-            fill.addRectangle (7.0f, 13.0f, 10.0f, 6.0f);
-            fill.setUsingNonZeroWinding (false);
-            break;
-        case 9:
-            if (toggled)
-            {
-                fill.addRectangle (6.0f, 4.0f, 4.0f, 16.0f);
-                fill.addRectangle (14.0f, 4.0f, 4.0f, 16.0f);
-            }
-            else
-                fill = triangle (6.0f, 4.0f, 20.0f, 12.0f, 6.0f, 20.0f);
-            break;
-        case 10:
-            fill.addRectangle (4.0f, 4.0f, 3.0f, 16.0f);
-            fill.addPath (triangle (9.0f, 4.0f, 21.0f, 12.0f, 9.0f, 20.0f));
-            break;
-        case 11:
-            fill.addRectangle (4.0f, 4.0f, 3.0f, 16.0f);
-            fill.addPath (triangle (20.0f, 4.0f, 8.0f, 12.0f, 20.0f, 20.0f));
-            break;
-        case 12:
-            fill = triangle (12.0f, 5.0f, 3.0f, 12.0f, 12.0f, 19.0f);
-            fill.addPath (triangle (21.0f, 5.0f, 12.0f, 12.0f, 21.0f, 19.0f));
-            break;
-        case 13:
-            fill = triangle (3.0f, 5.0f, 12.0f, 12.0f, 3.0f, 19.0f);
-            fill.addPath (triangle (12.0f, 5.0f, 21.0f, 12.0f, 12.0f, 19.0f));
-            break;
-        case 14:
-            fill.addRectangle (5.0f, 5.0f, 2.0f, 14.0f);
-            fill.addPath (triangle (18.0f, 5.0f, 9.0f, 12.0f, 18.0f, 19.0f));
-            break;
-        case 15:
-            fill.addRectangle (17.0f, 5.0f, 2.0f, 14.0f);
-            fill.addPath (triangle (6.0f, 5.0f, 15.0f, 12.0f, 6.0f, 19.0f));
-            break;
-        case 16:
-            stroke.addCentredArc (12.0f, 12.0f, 7.0f, 7.0f, 0.0f, 0.4f, 5.8f, true);
-            fill = triangle (12.0f, 1.0f, 17.0f, 5.0f, 12.0f, 9.0f);
-            break;
-        case 21:
-            stroke.addRoundedRectangle (3.0f, 5.0f, 18.0f, 14.0f, 2.0f);
-            if (toggled)
-                fill.addRectangle (14.0f, 5.0f, 7.0f, 14.0f);
-            else
-                stroke.addRectangle (14.0f, 5.0f, 0.5f, 14.0f);
-            break;
-        case 22:
-            stroke.addRoundedRectangle (3.0f, 5.0f, 18.0f, 14.0f, 2.0f);
-            if (toggled)
-                fill.addRectangle (3.0f, 13.0f, 18.0f, 6.0f);
-            else
-                stroke.addRectangle (3.0f, 13.0f, 18.0f, 0.5f);
-            break;
-        case 23:
-            stroke.addRoundedRectangle (2.0f, 8.0f, 20.0f, 8.0f, 2.0f);
-            fill = toggled ? triangle (9.0f, 10.0f, 15.0f, 12.0f, 9.0f, 14.0f) : juce::Path();
-            if (! toggled)
-                fill.addRectangle (8.0f, 11.0f, 8.0f, 2.0f);
-            break;
-        case 24:
-            for (int i = 0; i < 9; ++i)
-            {
-                const auto h = 3.0f + 12.0f * std::abs (std::sin ((float) i * 0.8f));
-                fill.addRectangle (3.0f + 2.0f * (float) i, 12.0f - h / 2.0f, 1.2f, h);
-            }
-            break;
-        case 25:
-            for (int i = 0; i < 3; ++i)
-            {
-                fill.addRectangle (5.0f + 6.0f * (float) i, 4.0f, 1.5f, 16.0f);
-                fill.addRectangle (3.0f + 6.0f * (float) i, 6.0f + 4.0f * (float) i, 5.5f, 3.0f);
-            }
-            break;
-        case 28:
-            stroke.addEllipse (4.0f, 4.0f, 16.0f, 16.0f);
-            fill.addRectangle (11.0f, 7.0f, 2.0f, 6.0f);
-            fill.addRectangle (11.0f, 11.0f, 5.0f, 2.0f);
-            break;
-        case 29:
-            for (int i = 0; i < 4; ++i)
-            {
-                fill.addRectangle (4.0f + 5.0f * (float) i, 4.0f, 1.0f, 16.0f);
-                fill.addRectangle (4.0f, 4.0f + 5.0f * (float) i, 16.0f, 1.0f);
-            }
-            break;
-        case 30:
-            fill = triangle (7.0f, 10.0f, 17.0f, 10.0f, 12.0f, 15.0f);
-            break;
-        default:
-            break;
+        juce::Graphics g (image);
+        logo->drawWithin (g, { 0.0f, 0.0f, 32.0f, 32.0f }, juce::RectanglePlacement::centred, 1.0f);
     }
 
-    auto group = std::make_unique<juce::DrawableComposite>();
+    auto drawable = std::make_unique<juce::DrawableImage>();
+    drawable->setImage (image);
+    return drawable;
+}
 
-    if (! fill.isEmpty())
-    {
-        auto shape = std::make_unique<juce::DrawablePath>();
-        shape->setPath (fill);
-        shape->setFill (juce::Colours::white);
-        group->addAndMakeVisible (shape.release());
-    }
+/** The "On ControlBar" colour of the application's look-and-feel. */
+juce::Colour iconColour()
+{
+    if (auto* app = TheApp::getApp())
+        return app->m_lookAndFeel.findColour (AppLookAndFeel::onControlBarColourId);
 
-    if (! stroke.isEmpty())
-    {
-        auto outline = std::make_unique<juce::DrawablePath>();
-        outline->setPath (stroke);
-        outline->setFill (juce::Colours::transparentWhite);
-        outline->setStrokeFill (juce::Colours::white);
-        outline->setStrokeType (juce::PathStrokeType (1.5f));
-        group->addAndMakeVisible (outline.release());
-    }
-
-    group->setBoundingBox (juce::Rectangle<float> (0.0f, 0.0f, 24.0f, 24.0f));
-    return group;
+    return juce::LookAndFeel::getDefaultLookAndFeel().findColour (AppLookAndFeel::onControlBarColourId);
 }
 } // namespace
 
@@ -184,7 +137,7 @@ ControlBarItemFactory::~ControlBarItemFactory() = default;
 
 void ControlBarItemFactory::getAllToolbarItemIds (juce::Array<int>& ids)
 {
-    for (auto id : { 9, 10, 28, 30, 11, 12, 13, 14, 15, 16, 23, 17, 29, 21, 22, 24, 25, 3, -1, -2, -3 })
+    for (auto id : { 9, 10, 28, 30, 11, 12, 13, 14, 15, 16, 23, 19, 20, 18, 17, 29, 8, 21, 22, 24, 25, 3, -1, -2, -3 })
         ids.add (id);
 }
 
@@ -210,39 +163,61 @@ void ControlBarItemFactory::addSnapChoices (juce::ComboBox& box)
 
 juce::ToolbarItemComponent* ControlBarItemFactory::createItem (int itemId)
 {
-    if (itemId == snapId)
+    const auto* info = std::find_if (std::begin (itemInfos), std::end (itemInfos),
+                                     [itemId] (const ControlBarItemInfo& i) { return i.id == itemId; });
+    if (info != std::end (itemInfos))
+        return createButton (*info);
+
+    switch (itemId)
     {
-        auto* item = new ComboBoxToolbarItem (snapId, "snap to", 60, 30, 60);
-        auto& box = item->getComboBox();
-        item->setWantsKeyboardFocus (false);
-        box.setWantsKeyboardFocus (false);
-        box.setTooltip ("Set Snapping");
-        addSnapChoices (box);
-        return item;
+        case logoId:
+            return new ButtonToolbarItemComponent (logoId, "logo", makeLogo(), nullptr);
+        case snapId:
+            return createSnapItem();
+        case masterVolumeId:
+            return new MasterVolumeMeterSlider (m_dsp);
+        case tempoId:
+            return new TempoSliderToolbarItem (m_dsp, "tempo scale");
+        case pitchId:
+            return new PitchControlToolbarItem (m_dsp, "semi-tones");
+        default:
+            return nullptr;
     }
+}
 
-    const auto* info = std::find_if (std::begin (itemInfos), std::end (itemInfos), [itemId] (const ItemInfo& i) { return i.id == itemId; });
-    if (info == std::end (itemInfos))
-        return nullptr; // the master volume meter and the other items are not made here
+ComboBoxToolbarItem* ControlBarItemFactory::createSnapItem()
+{
+    auto* item = new ComboBoxToolbarItem (snapId, "snap to", 60, 30, 60);
+    auto& box = item->getComboBox();
+    item->setWantsKeyboardFocus (false);
+    box.setWantsKeyboardFocus (false);
+    box.setJustificationType (juce::Justification::centred);
+    box.setTextWhenNothingSelected ({});
+    box.setTextWhenNoChoicesAvailable ({});
+    box.setTooltip ("Set Snapping");
+    addSnapChoices (box);
+    box.setSelectedId (1, juce::sendNotificationAsync);
+    return item;
+}
 
-    auto* button = new ButtonToolbarItemComponent (itemId, info->name, makeIcon (itemId, false),
-                                                   info->hasToggledIcon ? makeIcon (itemId, true) : nullptr);
-    const auto iconColour = juce::LookAndFeel::getDefaultLookAndFeel().findColour (AppLookAndFeel::onControlBarColourId);
-    const bool dims = info->hasToggledIcon && itemId != 9 && itemId != 21 && itemId != 22 && itemId != 23;
-    button->setIconColour (iconColour, dims ? 0.05f : 0.0f);
+ButtonToolbarItemComponent* ControlBarItemFactory::createButton (const ControlBarItemInfo& info)
+{
+    const auto itemId = info.id;
+    auto* button = new ButtonToolbarItemComponent (itemId, info.name, parseIcon (info.normalIcon), parseIcon (info.toggledIcon));
+    button->setIconColour (iconColour(), dimAmountFor (itemId, info.toggledIcon != nullptr));
     button->setWantsKeyboardFocus (false);
 
-    if (info->commandId != 0)
-        button->setCommandToTrigger (&m_commandManager, info->commandId, true);
-    else
-        button->setTooltip (info->tooltip);
+    // From here on the framework keeps the tooltip, enablement and tick in step with the command.
+    if (info.commandId != 0)
+        button->setCommandToTrigger (&m_commandManager, info.commandId, true);
 
     if (itemId == waveformViewId || itemId == mixerViewId)
     {
         button->setClickingTogglesState (true);
-        button->setRadioGroupId (34567);
+        button->setRadioGroupId (viewRadioGroup);
         button->setConnectedEdges (itemId == waveformViewId ? juce::Button::ConnectedOnRight
                                                             : juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+        button->setTooltip (info.tooltip);
         const auto command = itemId == waveformViewId ? showWaveformCommand : showStemsCommand;
         button->onClick = [this, button, command]
         {
@@ -255,8 +230,16 @@ juce::ToolbarItemComponent* ControlBarItemFactory::createItem (int itemId)
     else if (itemId == countInOptionsId)
     {
         button->setConnectedEdges (juce::Button::ConnectedOnLeft);
+        button->setTooltip (info.tooltip);
         button->setFixedSize (18);
     }
 
     return button;
+}
+
+float ControlBarItemFactory::dimAmountFor (int itemId, bool hasToggledIcon) noexcept
+{
+    // These show a different picture when on, so they need no darker "off" picture.
+    const bool showsStateByPicture = itemId == playId || itemId == sidePanelId || itemId == bottomPanelId || itemId == spacebarId;
+    return hasToggledIcon && ! showsStateByPicture ? 0.05f : 0.0f;
 }

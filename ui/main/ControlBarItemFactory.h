@@ -2,10 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ButtonToolbarItemComponent;
+class ComboBoxToolbarItem;
 class DspDataModel;
+struct ControlBarItemInfo;
 
-/** Makes the control bar's toolbar items: the icon buttons bound to their commands and the snap
-    chooser. The control bar says which of its two toolbars it fills before asking for the defaults. */
+/** Makes everything that can stand on the control bar's two toolbars: the icon buttons bound to
+    their commands, the logo, the snap chooser, the master volume with its meters, the speed slider
+    and the pitch shift. The control bar says which of its toolbars it fills before asking for the
+    defaults. Message thread only. */
 class ControlBarItemFactory : public juce::ToolbarItemFactory
 {
 public:
@@ -15,6 +20,7 @@ public:
     enum ItemIds
     {
         saveId = 3,
+        logoId = 8,
         playId = 9,
         playFromLastId = 10,
         beginId = 11,
@@ -25,6 +31,8 @@ public:
         loopId = 16,
         snapId = 17,
         masterVolumeId = 18,
+        tempoId = 19,
+        pitchId = 20,
         sidePanelId = 21,
         bottomPanelId = 22,
         spacebarId = 23,
@@ -45,7 +53,13 @@ public:
     /** The snap chooser's texts; each item id is the snapping value + 1. */
     static void addSnapChoices (juce::ComboBox& box);
 
+    /** How much darker a button's normal icon is drawn than its toggled one. */
+    static float dimAmountFor (int itemId, bool hasToggledIcon) noexcept;
+
 private:
+    ButtonToolbarItemComponent* createButton (const ControlBarItemInfo& info);
+    ComboBoxToolbarItem* createSnapItem();
+
     juce::ApplicationCommandManager& m_commandManager;
     DspDataModel& m_dsp;
     int m_toolbarIndex = 0;

@@ -2,46 +2,93 @@
 
 #include "ui/look/AppLookAndFeel.h"
 
-TempoSlider::TempoSlider()
-    : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxAbove)
+namespace
 {
+constexpr int fadeMilliseconds = 200;
 }
 
-double TempoSlider::snapToTenths (double value, double minimum, int pointerY, int trackY, bool noSnapping)
+TempoSlider::TempoSlider (const juce::Value& valueToReferTo)
+    : SliderOscSender ("speed")
 {
-    if (noSnapping || pointerY < trackY + 2)
+    setSliderStyle (juce::Slider::LinearHorizontal);
+    setTextBoxStyle (juce::Slider::TextBoxRight, false, 30, 20);
+    setRange (0.1, 2.0, 0.01);
+    setSkewFactor (1.0);
+    setNumDecimalPlacesToDisplay (2);
+    setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::altModifier);
+    getValueObject().referTo (valueToReferTo);
+
+    m_valueBox = getNumChildComponents() > 0 ? getChildComponent (0) : nullptr;
+    if (m_valueBox != nullptr)
+        m_valueBox->setVisible (false);
+}
+
+TempoSlider::~TempoSlider() = default;
+
+double TempoSlider::snapToTenths (double value, double minimum, int pressY, int trackY, bool pressOnThumb)
+{
+    if (pressOnThumb || pressY - 2 < trackY)
         return value;
 
-    return std::trunc ((value - minimum) * 10.0 + 0.5) * 0.1 + minimum;
+    return (int) ((value - minimum) * 10.0 + 0.5) * 0.1 + minimum;
 }
 
-void TempoSlider::paint (juce::Graphics& g)
+void TempoSlider::mouseEnter (const juce::MouseEvent& e)
 {
-    juce::Slider::paint (g);
+    SliderOscSender::mouseEnter (e);
+    if (m_valueBox != nullptr && ! (m_valueBox->isVisible() && m_valueBox->getAlpha() >= 1.0f))
+        juce::Desktop::getInstance().getAnimator().fadeIn (m_valueBox, fadeMilliseconds);
+}
 
-    auto* lnf = dynamic_cast<AppLookAndFeel*> (&getLookAndFeel());
-    if (lnf == nullptr || lnf->m_lastTempoThumbBounds == m_lastThumbBounds)
+void TempoSlider::mouseExit (const juce::MouseEvent& e)
+{
+    SliderOscSender::mouseExit (e);
+
+    // Moving onto the value box itself counts as leaving the slider; the box stays then, and while
+    // the user types into it.
+    if (m_valueBox == nullptr || m_valueBox->hasKeyboardFocus (true) || isMouseOver (true))
         return;
 
-    m_lastThumbBounds = lnf->m_lastTempoThumbBounds;
-
-    // The value display rides above the thumb.
-    for (auto* child : getChildren())
-        if (auto* display = dynamic_cast<juce::Label*> (child))
-            display->setTopLeftPosition ((int) (m_lastThumbBounds.getX() + m_lastThumbBounds.getWidth() / 2 - (float) display->getWidth() / 2),
-                                         (int) m_lastThumbBounds.getY() - display->getHeight());
+    juce::Desktop::getInstance().getAnimator().fadeOut (m_valueBox, fadeMilliseconds);
 }
 
 void TempoSlider::mouseDown (const juce::MouseEvent& e)
 {
-    m_lastPointerY = e.y;
-    juce::Slider::mouseDown (e);
+    m_pressPosition = e.getPosition();
+    m_pressOnThumb = m_thumbBounds.contains (e.position);
+    SliderOscSender::mouseDown (e);
 }
 
-void TempoSlider::mouseDrag (const juce::MouseEvent& e)
+void TempoSlider::mouseUp (const juce::MouseEvent& e)
 {
-    m_lastPointerY = e.y;
-    juce::Slider::mouseDrag (e);
+    m_pressOnThumb = false;
+    SliderOscSender::mouseUp (e);
+}
+
+void TempoSlider::lookAndFeelChanged()
+{
+    SliderOscSender::lookAndFeelChanged();
+
+    const bool wasShown = m_valueBox != nullptr && m_valueBox->isVisible();
+    m_valueBox = getNumChildComponents() > 0 ? getChildComponent (0) : nullptr;
+    m_thumbBounds = {}; // places the new box at the next paint
+    if (m_valueBox != nullptr)
+        m_valueBox->setVisible (wasShown);
+}
+
+void TempoSlider::paint (juce::Graphics& g)
+{
+    SliderOscSender::paint (g);
+
+    // The look-and-feel records the thumb of the slider it drew last, which is this one.
+    auto* lnf = dynamic_cast<AppLookAndFeel*> (&getLookAndFeel());
+    if (lnf == nullptr || lnf->m_lastTempoThumbBounds == m_thumbBounds)
+        return;
+
+    m_thumbBounds = lnf->m_lastTempoThumbBounds;
+    if (m_valueBox != nullptr)
+        m_valueBox->setTopLeftPosition ((int) (m_thumbBounds.getX() + 0.5f * m_thumbBounds.getWidth() - (float) m_valueBox->getWidth() / 2.0f),
+                                        (int) (m_thumbBounds.getY() - (float) m_valueBox->getHeight()));
 }
 
 double TempoSlider::snapValue (double attemptedValue, DragMode mode)
@@ -50,5 +97,5 @@ double TempoSlider::snapValue (double attemptedValue, DragMode mode)
     if (mode != absoluteDrag || lnf == nullptr)
         return attemptedValue;
 
-    return snapToTenths (attemptedValue, getMinimum(), m_lastPointerY, lnf->m_lastTempoTrackY, m_noSnapping);
+    return snapToTenths (attemptedValue, getMinimum(), m_pressPosition.y, lnf->m_lastTempoTrackY, m_pressOnThumb);
 }

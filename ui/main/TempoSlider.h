@@ -1,30 +1,38 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "stems/SliderOscSender.h"
 
-/** The speed slider of the control bar and tools panel. The look-and-feel draws it with a tick
-    scale and a pentagon thumb and records where the thumb went; the slider then centres its value
-    display above the thumb, and snaps dragged values to tenths while the pointer is below the track. */
-class TempoSlider : public juce::Slider
+/** The playback-speed slider of the control bar and the tools panel, bound to the DSP model's
+    "speed" so that every instance shows the same value. The look-and-feel draws it with a tick scale
+    and records where the thumb went; the slider keeps its value box centred above the thumb and
+    shows it only while the pointer is over it. A click on the scale below the track, away from the
+    thumb, jumps to the 0.1 grid. Message thread only. */
+class TempoSlider : public SliderOscSender
 {
 public:
-    TempoSlider();
+    /** Refers its value to the given value (no undo). */
+    explicit TempoSlider (const juce::Value& valueToReferTo = {});
+    ~TempoSlider() override;
 
-    /** When set, dragged values are never snapped. */
-    bool m_noSnapping = false;
+    /** The value a click sets: snapped to the 0.1 grid from the minimum when the press lay at least
+        2 px below the track's centre line and not on the thumb. */
+    static double snapToTenths (double value, double minimum, int pressY, int trackY, bool pressOnThumb);
 
-    /** The value a drag sets: snapped to the nearest 0.1 from the minimum when the pointer lies
-        at least 2 px below the track's centre line. */
-    static double snapToTenths (double value, double minimum, int pointerY, int trackY, bool noSnapping);
+    juce::Component* getValueBox() const noexcept { return m_valueBox; }
 
-    void paint (juce::Graphics&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics&) override;
     double snapValue (double attemptedValue, DragMode) override;
 
 private:
-    juce::Rectangle<float> m_lastThumbBounds;
-    int m_lastPointerY = 0;
+    juce::Component* m_valueBox = nullptr;
+    juce::Rectangle<float> m_thumbBounds;
+    juce::Point<int> m_pressPosition;
+    bool m_pressOnThumb = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoSlider)
 };

@@ -66,8 +66,7 @@ TEST_F (ControlBarOnModels, HoldsTheDefaultItemsAroundTheDisplay)
         return result;
     };
     EXPECT_EQ (ids (bar->getLeftToolbar()), (std::vector<int> { -2, 3, -3, 9, 10, 28, 30, -3, 11, -2, 12, 13, -2, 14, 15, -3, 16, 23, -3 }));
-    // The master volume meter (18) is not made yet.
-    EXPECT_EQ (ids (bar->getRightToolbar()), (std::vector<int> { -3, 24, 25, -3, 17, 29, -3, -3, 22, 21, -3 }));
+    EXPECT_EQ (ids (bar->getRightToolbar()), (std::vector<int> { -3, 24, 25, -3, 17, 29, -3, 18, -3, 22, 21, -3 }));
 
     EXPECT_EQ (bar->getTimeDisplay().getBounds(), juce::Rectangle<int> (505, 5, 270, 70));
     EXPECT_EQ (bar->getLeftToolbar().getBounds(), juce::Rectangle<int> (0, 17, 505, 46));
