@@ -1,4 +1,6 @@
 #include "models/Identifiers.h"
+#include "ui/look/AppLookAndFeel.h"
+#include "ui/look/AppTheme.h"
 #include "ui/tracks/LaneScaleFactor.h"
 #include "ui/workspace/WaveformWorkArea.h"
 
@@ -319,6 +321,14 @@ TEST (WaveformWorkArea, PressingALaneKeepsOnlyItsSelectionAndEscapeClearsAll)
 
 TEST (WaveformWorkArea, Snapshot)
 {
+    AppTheme theme;
+    theme.setThemesFolder (testsupport::freshOutputFolder ("WorkArea_OrangeGlow").getChildFile ("themes"));
+    AppLookAndFeel lnf;
+    lnf.SetTheme (&theme);
+    theme.loadThemeFile ("Orange Glow");
+    juce::LookAndFeel::setDefaultLookAndFeel (&lnf);
+    struct Restore { ~Restore() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); } } restore;
+
     Area f (900, 320);
     auto& a = *f.area;
     a.setTrackVisible (WaveformWorkArea::subSectionTrack, true);
