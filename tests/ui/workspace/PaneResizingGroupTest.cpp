@@ -1,3 +1,5 @@
+#include "ui/look/AppLookAndFeel.h"
+#include "ui/look/AppTheme.h"
 #include "ui/workspace/PaneResizingGroup.h"
 
 #include "support/TestSupport.h"
@@ -158,11 +160,25 @@ TEST (PaneResizingGroup, ABarWithAMissingNeighbourIsIgnored)
 
 TEST (PaneResizeBar, PaintsInAWindow)
 {
-    Row row;
-    juce::Component holder;
+    AppTheme theme;
+    theme.setThemesFolder (testsupport::freshOutputFolder ("PaneResizeBar").getChildFile ("themes"));
+    AppLookAndFeel lnf;
+    lnf.SetTheme (&theme);
+    theme.loadThemeFile ("Orange Glow");
+
+    struct Filled : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (findColour (AppLookAndFeel::surface1ColourId).brighter (0.6f)); }
+    };
+    Filled holder;
+    holder.setLookAndFeel (&lnf);
     holder.setSize (1000, 80);
+    Row row;
     for (auto* c : { &row.left, (juce::Component*) &row.bar, &row.right })
         holder.addAndMakeVisible (c);
+    row.dragBarBy (-197);
     EXPECT_EQ (row.bar.getName(), "PaneResizeBar");
     EXPECT_TRUE (testsupport::saveSnapshot (holder, "PaneResizeBar_Row").existsAsFile());
+    holder.removeAllChildren();
+    holder.setLookAndFeel (nullptr);
 }
