@@ -473,6 +473,7 @@ void WaveformWorkArea::onPrimaryAudioSourceChanged (std::shared_ptr<juce::Positi
     m_undoManager = nullptr;
     if (auto* app = TheApp::getApp(); app != nullptr && ! app->m_shuttingDown && app->m_songDocument != nullptr)
         m_undoManager = &app->m_songDocument->m_undoManager;
+    m_barTrack->m_undoManager = m_undoManager;
 
     for (auto& track : m_referenceTracks)
         detachLane (*track);
