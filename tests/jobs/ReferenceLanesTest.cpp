@@ -144,6 +144,9 @@ TEST (ReferenceLanes, TheWorkAreaShowsAndRemovesThem)
     Song song;
     auto area = song.makeWorkArea();
     area->setSize (600, 200);
+    // Only the bar lane above the reference lanes.
+    area->setTrackVisible (WaveformWorkArea::sectionTrack, false);
+    area->setTrackVisible (WaveformWorkArea::chordTrack, false);
 
     auto bars = song.makeBars();
     auto chords = song.makeChords();

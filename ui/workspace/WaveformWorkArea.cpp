@@ -1,29 +1,140 @@
 #include "ui/workspace/WaveformWorkArea.h"
 
+#include "app/TheApp.h"
+#include "document/AppSettings.h"
+#include "document/SongDocument.h"
 #include "ui/look/AppLookAndFeel.h"
+#include "ui/tracks/BarLineDrawer.h"
+#include "ui/tracks/LaneScaleFactor.h"
 #include "ui/tracks/MarkerTrack.h"
+#include "ui/workspace/SectionTrackHeader.h"
 
 namespace
 {
 WaveformWorkArea* activeWorkArea = nullptr;
+
+// The lane visibility keys of the "Layout" tree.
+const juce::Identifier timeSigVisibleKey { "IsTimeSignatureTrackVisible" };
+const juce::Identifier sectionVisibleKey { "IsSectionTrackVisible" };
+const juce::Identifier subSectionVisibleKey { "IsSubSectionTrackVisible" };
+const juce::Identifier chordVisibleKey { "IsChordTrackVisible" };
+const juce::Identifier notesVisibleKey { "IsNoteTrackVisible" };
+const juce::Identifier lyricVisibleKey { "IsLyricTrackVisible" };
+
+constexpr int escapeKeyCode = 27;
+
+int scaled (int height)
+{
+    return juce::roundToInt ((float) height * getLaneScaleFactor());
 }
 
+juce::ValueTree appSettingsTree()
+{
+    auto* app = TheApp::getApp();
+    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_appSettings : juce::ValueTree();
+}
+
+bool isShiftCtrl (const juce::ModifierKeys& m)
+{
+    return m.isShiftDown() && m.isCtrlDown() && ! m.isAltDown();
+}
+} // namespace
+
 WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataModel* viewArea, TransportModel* transport,
-                                    AudioThumbnailDataModel*, BeatsDataModel* beats, AudioDataModel*, StemsDataModel*)
+                                    AudioThumbnailDataModel* thumbnail, BeatsDataModel* beats, AudioDataModel* audio,
+                                    StemsDataModel* stems)
     : m_layoutTree (layoutTree),
       m_viewArea (viewArea),
       m_transport (transport),
-      m_beats (beats)
+      m_beats (beats),
+      m_audio (audio)
 {
     setName ("WaveformWorkArea");
+    m_timeSigVisible.referTo (m_layoutTree, timeSigVisibleKey, nullptr, false);
+    m_sectionVisible.referTo (m_layoutTree, sectionVisibleKey, nullptr, true);
+    m_subSectionVisible.referTo (m_layoutTree, subSectionVisibleKey, nullptr, false);
+    m_chordVisible.referTo (m_layoutTree, chordVisibleKey, nullptr, true);
+    m_notesVisible.referTo (m_layoutTree, notesVisibleKey, nullptr, false);
+    m_lyricVisible.referTo (m_layoutTree, lyricVisibleKey, nullptr, false);
     setOpaque (true);
+
+    const auto appSettings = appSettingsTree();
+
+    m_waveformView = std::make_unique<WaveformView> (*m_viewArea, *m_transport, *thumbnail, *m_beats, *m_audio, *stems);
+    m_waveformView->setName ("WaveformView");
+    m_waveformView->setStemsAsMono (appSettings.getProperty (IDs::StemsAsMono, true));
+    addAndMakeVisible (*m_waveformView);
 
     m_barTrack = std::make_unique<BarTrack> (*m_viewArea, *m_transport, *m_beats);
     addAndMakeVisible (*m_barTrack);
     m_barTrack->toBack();
+    m_waveformView->setBarLineDrawer (std::make_unique<BarLineDrawer> (*m_waveformView, m_barTrack.get(), *m_viewArea,
+                                                                       *m_transport, *m_beats));
 
-    m_barHeader = std::make_unique<TrackHeader> ("Bars", m_barTrack.get(), juce::String());
-    addAndMakeVisible (*m_barHeader);
+    m_scrollbar = std::make_unique<WaveformViewScrollbar> (*m_viewArea);
+    addAndMakeVisible (*m_scrollbar);
+
+    // The marker lanes follow the application's models; without an application they show empty trees.
+    auto* app = TheApp::getApp();
+    if (app != nullptr)
+    {
+        m_sectionsModel = &app->m_sectionsModel;
+        m_chordsModel = &app->m_chordsModel;
+    }
+
+    // Time-signature lane: built by its own class (a MarkerTrack subclass) once it exists.
+
+    m_sectionTrack = std::make_unique<SectionMarkerTrack> (
+        m_sectionsModel != nullptr ? m_sectionsModel->m_sectionTimings : juce::ValueTree (IDs::SectionTimings), "Structure",
+        m_viewArea, m_beats, m_transport, SectionMarkerTrack::createSectionMarker, "Section");
+    addMarkerLane (*m_sectionTrack);
+
+    m_subSectionTrack = std::make_unique<SectionMarkerTrack> (
+        m_sectionsModel != nullptr ? m_sectionsModel->m_subSectionTimings : juce::ValueTree (IDs::SubSectionTimings),
+        "Sub-structure", m_viewArea, m_beats, m_transport, SectionMarkerTrack::createSectionMarker, "Sub-section");
+    addMarkerLane (*m_subSectionTrack);
+
+    m_chordTrack = std::make_unique<ChordMarkerTrack> (
+        m_chordsModel != nullptr ? m_chordsModel->GetChordsTree() : juce::ValueTree (IDs::Chords), "Chords", m_viewArea,
+        m_beats, ChordMarkerTrack::createChordMarker, "Chord");
+    addMarkerLane (*m_chordTrack);
+
+    // Notes and lyric lanes: built by their own classes (MarkerTrack subclasses) once they exist.
+
+    for (auto* lane : getMarkerTracks())
+        lane->setWorkAreaLanes ({ m_chordTrack.get(), m_notesTrack.get(), m_subSectionTrack.get(), m_sectionTrack.get() });
+
+    m_overlay = std::make_unique<waveOverlay> (m_viewArea, m_transport, m_barTrack.get());
+    addAndMakeVisible (*m_overlay);
+    m_overlay->setAlwaysOnTop (true);
+
+    addHeader (m_barHeader, std::make_unique<TrackHeader> ("Bars", m_barTrack.get(), juce::String()));
+    if (m_timeSigTrack != nullptr)
+        addHeader (m_timeSigHeader, std::make_unique<TrackHeader> ("Time Sig.", m_timeSigTrack.get(), juce::String()));
+    addHeader (m_sectionHeader, std::make_unique<SectionTrackHeader> ("Structure", m_sectionTrack.get(), juce::String()));
+    addHeader (m_subSectionHeader, std::make_unique<SectionTrackHeader> ("Sub-structure", m_subSectionTrack.get(), juce::String()));
+    addHeader (m_chordHeader, std::make_unique<TrackHeader> ("Chords", m_chordTrack.get(), "Chords"));
+    if (m_notesTrack != nullptr)
+        addHeader (m_notesHeader, std::make_unique<TrackHeader> ("Notes", m_notesTrack.get(), juce::String()));
+    if (m_lyricTrack != nullptr)
+        addHeader (m_lyricHeader, std::make_unique<TrackHeader> ("Lyric", m_lyricTrack.get(), juce::String()));
+    m_audioHeader = std::make_unique<AudioTrackHeader> ("Audio", stems, m_waveformView.get());
+    addAndMakeVisible (*m_audioHeader);
+
+    setStemsColorBg (appSettings.getProperty (IDs::StemsColorBg, true));
+
+    if (m_sectionsModel != nullptr)
+        m_sectionsModel->addListener (this);
+    if (m_chordsModel != nullptr)
+        m_chordsModel->addListener (this);
+    m_audio->addListener (this);
+
+    for (auto type : { timeSigTrack, sectionTrack, subSectionTrack, chordTrack, notesTrack, lyricTrack })
+        setTrackVisible (type, visibilityValue (type)->get());
+
+    setMainViewerDisplaying (m_layoutTree.getProperty (IDs::MainViewerDisplaying, 0));
+
+    addMouseListener (this, true);
 
     if (activeWorkArea == nullptr)
         activeWorkArea = this;
@@ -34,12 +145,39 @@ WaveformWorkArea::~WaveformWorkArea()
     if (activeWorkArea == this)
         activeWorkArea = nullptr;
 
+    removeMouseListener (this);
+    if (m_sectionsModel != nullptr)
+        m_sectionsModel->removeListener (this);
+    if (m_chordsModel != nullptr)
+        m_chordsModel->removeListener (this);
+    m_audio->removeListener (this);
+
     // A reference lane may outlive the work area in its run's callback.
     for (auto& track : m_referenceTracks)
         detachLane (*track);
 
     m_referenceHeaders.clear();
     m_referenceTracks.clear();
+
+    m_audioHeader.reset();
+    m_lyricHeader.reset();
+    m_notesHeader.reset();
+    m_chordHeader.reset();
+    m_subSectionHeader.reset();
+    m_sectionHeader.reset();
+    m_timeSigHeader.reset();
+    m_barHeader.reset();
+    m_overlay.reset();
+    m_scrollbar.reset();
+    m_waveformView.reset();
+    m_lyricTrack.reset();
+    m_notesTrack.reset();
+    m_chordTrack.reset();
+    m_subSectionTrack.reset();
+    m_sectionTrack.reset();
+    m_timeSigTrack.reset();
+    m_activeTrack = nullptr;
+    m_barTrack.reset();
 }
 
 WaveformWorkArea* WaveformWorkArea::getActive() noexcept
@@ -47,12 +185,186 @@ WaveformWorkArea* WaveformWorkArea::getActive() noexcept
     return activeWorkArea;
 }
 
+void WaveformWorkArea::addMarkerLane (MarkerTrack& lane)
+{
+    lane.initialise();
+    lane.setBarTrack (m_barTrack.get(), *m_transport, *m_beats);
+    addAndMakeVisible (lane);
+}
+
+void WaveformWorkArea::addHeader (std::unique_ptr<TrackHeader>& slot, std::unique_ptr<TrackHeader> header)
+{
+    slot = std::move (header);
+    addAndMakeVisible (*slot);
+}
+
 std::vector<TrackHeader*> WaveformWorkArea::getHeaders() const
 {
-    std::vector<TrackHeader*> headers { m_barHeader.get() };
+    std::vector<TrackHeader*> headers;
+    for (auto* header : { m_barHeader.get(), m_timeSigHeader.get(), m_sectionHeader.get(), m_subSectionHeader.get(),
+                          m_chordHeader.get(), m_notesHeader.get(), m_lyricHeader.get() })
+        if (header != nullptr)
+            headers.push_back (header);
+
     for (const auto& header : m_referenceHeaders)
         headers.push_back (header.get());
+
+    if (m_audioHeader != nullptr)
+        headers.push_back (m_audioHeader.get());
     return headers;
+}
+
+TrackHeader* WaveformWorkArea::getHeaderFor (const juce::Component* lane) const
+{
+    for (auto* header : getHeaders())
+        if (header->getLane() == lane && lane != nullptr)
+            return header;
+    return nullptr;
+}
+
+std::vector<MarkerTrack*> WaveformWorkArea::getMarkerTracks() const
+{
+    std::vector<MarkerTrack*> lanes;
+    for (auto* lane : { m_timeSigTrack.get(), static_cast<MarkerTrack*> (m_sectionTrack.get()),
+                        static_cast<MarkerTrack*> (m_subSectionTrack.get()), static_cast<MarkerTrack*> (m_chordTrack.get()),
+                        m_notesTrack.get(), m_lyricTrack.get() })
+        if (lane != nullptr)
+            lanes.push_back (lane);
+
+    for (const auto& track : m_referenceTracks)
+        if (auto* lane = dynamic_cast<MarkerTrack*> (track->getTrack()))
+            lanes.push_back (lane);
+    return lanes;
+}
+
+//==============================================================================
+juce::CachedValue<bool>* WaveformWorkArea::visibilityValue (int type)
+{
+    switch (type)
+    {
+        case timeSigTrack:    return &m_timeSigVisible;
+        case sectionTrack:    return &m_sectionVisible;
+        case subSectionTrack: return &m_subSectionVisible;
+        case chordTrack:      return &m_chordVisible;
+        case notesTrack:      return &m_notesVisible;
+        case lyricTrack:      return &m_lyricVisible;
+        default:              return nullptr;
+    }
+}
+
+juce::Component* WaveformWorkArea::laneForType (int type) const
+{
+    switch (type)
+    {
+        case timeSigTrack:    return m_timeSigTrack.get();
+        case sectionTrack:    return m_sectionTrack.get();
+        case subSectionTrack: return m_subSectionTrack.get();
+        case chordTrack:      return m_chordTrack.get();
+        case notesTrack:      return m_notesTrack.get();
+        case lyricTrack:      return m_lyricTrack.get();
+        default:              return nullptr;
+    }
+}
+
+TrackHeader* WaveformWorkArea::headerForType (int type) const
+{
+    switch (type)
+    {
+        case timeSigTrack:    return m_timeSigHeader.get();
+        case sectionTrack:    return m_sectionHeader.get();
+        case subSectionTrack: return m_subSectionHeader.get();
+        case chordTrack:      return m_chordHeader.get();
+        case notesTrack:      return m_notesHeader.get();
+        case lyricTrack:      return m_lyricHeader.get();
+        default:              return nullptr;
+    }
+}
+
+void WaveformWorkArea::setTrackVisible (int type, bool visible)
+{
+    if (auto* value = visibilityValue (type))
+    {
+        if (auto* header = headerForType (type))
+            header->setVisible (visible);
+        if (auto* lane = laneForType (type))
+            lane->setVisible (visible);
+        if (value->get() != visible || ! m_layoutTree.hasProperty (value->getPropertyID()))
+            *value = visible;
+    }
+
+    resized();
+}
+
+bool WaveformWorkArea::allowsWaveform (bool hasPrimarySource, int storedMode, bool noExternalStems) noexcept
+{
+    return hasPrimarySource ? noExternalStems : (storedMode != 0 && noExternalStems);
+}
+
+void WaveformWorkArea::setMainViewerDisplaying (int mode)
+{
+    if (mode != m_mainViewerDisplaying)
+    {
+        m_mainViewerDisplaying = mode == 2 ? 1 : (mode == 3 ? 0 : mode);
+
+        auto noExternalStems = true;
+        if (auto* app = TheApp::getApp(); app != nullptr && ! app->m_shuttingDown && app->m_songDocument != nullptr)
+            noExternalStems = ! (bool) app->m_songDocument->externalStem.get();
+
+        m_waveformAllowed = allowsWaveform (m_audio->primarySource != nullptr, m_mainViewerDisplaying, noExternalStems);
+        if (! m_waveformAllowed && m_mainViewerDisplaying == 0)
+            m_mainViewerDisplaying = 1;
+
+        const auto showView = m_mainViewerDisplaying < 2;
+        m_waveformView->setVisible (showView);
+        m_audioHeader->setVisible (showView);
+        m_waveformView->setShowsStemsViewer (m_mainViewerDisplaying == 1);
+        resized();
+
+        if (auto* app = TheApp::getApp())
+            app->m_commandManager.commandStatusChanged();
+    }
+    else
+    {
+        m_waveformAllowed = true;
+    }
+
+    m_layoutTree.setProperty (IDs::MainViewerDisplaying, m_mainViewerDisplaying, nullptr);
+    // The control bar's "wave"/"mixer" pair follows the mode once the control bar exists.
+}
+
+void WaveformWorkArea::setStemsColorBg (bool colourBackground)
+{
+    if (colourBackground == m_waveformView->getStemsColorBg())
+        return;
+
+    m_waveformView->setStemsColorBg (colourBackground);
+    m_audioHeader->refreshStemTrackHeaders();
+}
+
+void WaveformWorkArea::setTracksBusy (bool barsBusy, bool timeSigsAndChordsBusy, bool sectionsBusy, bool notesBusy,
+                                      bool lyricsEnabled)
+{
+    const auto enable = [] (juce::Component* c, bool enabled)
+    {
+        if (c != nullptr)
+            c->setEnabled (enabled);
+    };
+
+    enable (m_barHeader.get(), ! barsBusy);
+    enable (m_timeSigHeader.get(), ! timeSigsAndChordsBusy);
+    enable (m_chordHeader.get(), ! timeSigsAndChordsBusy);
+    enable (m_sectionHeader.get(), ! sectionsBusy);
+    enable (m_subSectionHeader.get(), ! sectionsBusy);
+    enable (m_notesHeader.get(), ! notesBusy);
+    enable (m_lyricHeader.get(), lyricsEnabled);
+
+    enable (m_barTrack.get(), ! barsBusy);
+    enable (m_timeSigTrack.get(), ! timeSigsAndChordsBusy);
+    enable (m_chordTrack.get(), ! timeSigsAndChordsBusy);
+    enable (m_sectionTrack.get(), ! sectionsBusy);
+    enable (m_subSectionTrack.get(), ! sectionsBusy);
+    enable (m_notesTrack.get(), ! notesBusy);
+    enable (m_lyricTrack.get(), lyricsEnabled);
 }
 
 //==============================================================================
@@ -100,6 +412,9 @@ void WaveformWorkArea::detachLane (ExtraMarkerTrack& track)
 {
     if (auto* lane = track.getTrack())
     {
+        if (m_activeTrack == lane)
+            m_activeTrack = nullptr;
+
         if (auto* markerLane = dynamic_cast<MarkerTrack*> (lane))
             markerLane->setBarTrack (nullptr, *m_transport, *m_beats);
 
@@ -107,31 +422,368 @@ void WaveformWorkArea::detachLane (ExtraMarkerTrack& track)
     }
 }
 
+void WaveformWorkArea::trackDeleted (TrackBaseComponent* track)
+{
+    if (track == m_activeTrack)
+        m_activeTrack = nullptr;
+}
+
+//==============================================================================
+void WaveformWorkArea::zoomIn()
+{
+    if (m_mainViewerDisplaying > 1)
+        return;
+    const auto total = m_viewArea->totalRange.get().getLength();
+    m_waveformView->setZoom (total > 0.0 ? m_viewArea->visibleRange.get().getLength() * 0.8 / total : 1.0);
+}
+
+void WaveformWorkArea::zoomOut()
+{
+    if (m_mainViewerDisplaying > 1)
+        return;
+    const auto total = m_viewArea->totalRange.get().getLength();
+    m_waveformView->setZoom (total > 0.0 ? m_viewArea->visibleRange.get().getLength() * 1.2 / total : 1.0);
+}
+
+void WaveformWorkArea::zoomToFit()
+{
+    if (m_mainViewerDisplaying <= 1)
+        m_waveformView->setZoom (1.0);
+}
+
+//==============================================================================
+void WaveformWorkArea::sectionTimingsChanged (juce::ValueTree& sectionTimings, juce::UndoManager* um)
+{
+    m_sectionTrack->setMarkerTree (sectionTimings, um != nullptr ? um : m_undoManager);
+}
+
+void WaveformWorkArea::subSectionTimingsChanged (juce::ValueTree& subSectionTimings, juce::UndoManager* um)
+{
+    m_subSectionTrack->setMarkerTree (subSectionTimings, um != nullptr ? um : m_undoManager);
+}
+
+void WaveformWorkArea::chordsChanged (juce::ValueTree& chordsTree, juce::UndoManager* um)
+{
+    m_chordTrack->setMarkerTree (chordsTree, um != nullptr ? um : m_undoManager);
+}
+
+void WaveformWorkArea::onPrimaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource>, double, bool,
+                                                    AudioFileLoader::CallbackStatus)
+{
+    m_undoManager = nullptr;
+    if (auto* app = TheApp::getApp(); app != nullptr && ! app->m_shuttingDown && app->m_songDocument != nullptr)
+        m_undoManager = &app->m_songDocument->m_undoManager;
+    m_barTrack->m_undoManager = m_undoManager;
+
+    for (auto& track : m_referenceTracks)
+        detachLane (*track);
+    m_referenceHeaders.clear();
+    m_referenceTracks.clear();
+    resized();
+}
+
 //==============================================================================
 void WaveformWorkArea::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (AppLookAndFeel::surface1ColourId));
+    g.setColour (findColour (AppLookAndFeel::surface1ColourId));
+    g.fillRect (m_headerColumnArea);
+    const auto w = getWidth(), h = getHeight();
+    g.fillRect (0, 0, w, juce::jmin (3, h));
+    g.fillRect (0, juce::jmax (0, h - 3), w, juce::jmin (3, h));
+    g.fillRect (0, 0, 1, h);
+    g.fillRect (w - 1, 0, 1, h);
+    g.fillRect (m_scrollbar->getBounds().expanded (2));
 }
 
 void WaveformWorkArea::resized()
 {
-    auto inner = getLocalBounds().reduced (1);
-    m_headerColumnArea = inner.removeFromLeft (juce::jmin (headerColumnWidth, inner.getWidth()));
+    const auto inner = juce::Rectangle<int> (1, 1, juce::jmax (0, getWidth() - 2), juce::jmax (0, getHeight() - 2));
+    const auto hw = juce::jmin (headerColumnWidth, inner.getWidth());
+    m_headerColumnArea = inner.withWidth (hw);
     auto headers = m_headerColumnArea;
-    auto lanes = inner;
+    auto lanes = inner.withTrimmedLeft (hw);
 
-    const auto place = [&headers, &lanes] (juce::Component* lane, juce::Component& header, int height)
+    m_overlay->setBounds (lanes.withTrimmedBottom (juce::jmin (scrollbarStripHeight, lanes.getHeight())));
+
+    const auto place = [&headers, &lanes] (juce::Component* lane, juce::Component* header, int height)
     {
+        const auto laneStrip = lanes.removeFromTop (height);
+        const auto headerStrip = headers.removeFromTop (height);
         if (lane != nullptr)
-            lane->setBounds (lanes.removeFromTop (height));
-        else
-            lanes.removeFromTop (height);
-
-        header.setBounds (headers.removeFromTop (height));
+            lane->setBounds (laneStrip);
+        if (header != nullptr)
+            header->setBounds (headerStrip);
     };
 
-    place (m_barTrack.get(), *m_barHeader, barLaneHeight);
+    place (m_barTrack.get(), m_barHeader.get(), scaled (barLaneHeight));
+
+    const auto placeIfShown = [&] (juce::Component* lane, juce::Component* header, int height)
+    {
+        if (lane != nullptr && lane->isVisible())
+            place (lane, header, height);
+    };
+
+    placeIfShown (m_timeSigTrack.get(), m_timeSigHeader.get(), scaled (timeSigLaneHeight));
+    placeIfShown (m_sectionTrack.get(), m_sectionHeader.get(), scaled (sectionLaneHeight));
+    placeIfShown (m_subSectionTrack.get(), m_subSectionHeader.get(), scaled (subSectionLaneHeight));
+    placeIfShown (m_chordTrack.get(), m_chordHeader.get(), scaled (chordLaneHeight));
+    if (m_notesTrack != nullptr)
+    {
+        // The notes lane grows with its number of text lines.
+        const int lines = m_notesTrack->getMarkersTree().getProperty ("NotesNumTextLines", 1);
+        placeIfShown (m_notesTrack.get(), m_notesHeader.get(), (int) (lines * (int) (16.0f * getLaneScaleFactor()) + 8));
+    }
+    placeIfShown (m_lyricTrack.get(), m_lyricHeader.get(), scaled (lyricLaneHeight));
 
     for (size_t i = 0; i < m_referenceTracks.size(); ++i)
-        place (m_referenceTracks[i]->getTrack(), *m_referenceHeaders[i], referenceLaneHeight);
+        place (m_referenceTracks[i]->getTrack(), m_referenceHeaders[i].get(), scaled (referenceLaneHeight));
+
+    const auto strip = lanes.removeFromBottom (juce::jmin (scrollbarStripHeight, lanes.getHeight()));
+    m_scrollbar->setBounds (strip.getX() + 2, strip.getY() + 2, juce::jmax (0, strip.getWidth() - 4),
+                            juce::jmax (0, strip.getHeight() - 4));
+
+    m_audioHeader->setBounds (headers);
+    m_waveformView->setBounds (lanes);
+}
+
+void WaveformWorkArea::lookAndFeelChanged()
+{
+    repaint();
+}
+
+//==============================================================================
+bool WaveformWorkArea::isInView (const juce::MouseEvent& e) const
+{
+    if (! m_waveformView->isVisible())
+        return false;
+    const auto p = e.getEventRelativeTo (m_waveformView.get()).getPosition();
+    return m_waveformView->getLocalBounds().contains (p);
+}
+
+double WaveformWorkArea::timeAt (const juce::MouseEvent& e) const
+{
+    const auto width = m_overlay->getWidth();
+    if (width < 1)
+        return 0.0;
+    const auto x = (int) e.getEventRelativeTo (m_overlay.get()).position.x;
+    const auto visible = m_viewArea->visibleRange.get();
+    return x * visible.getLength() / width + visible.getStart();
+}
+
+void WaveformWorkArea::movePlayhead (double time)
+{
+    m_transport->SetPlayheadTime (false, juce::jmax (0.0, time));
+}
+
+bool WaveformWorkArea::onlyLeftButton (const juce::ModifierKeys& mods) const
+{
+    return mods.isLeftButtonDown() && ! mods.isCtrlDown() && ! mods.isCommandDown();
+}
+
+float WaveformWorkArea::snapTime (double time) const
+{
+    return m_beats->Snap ((int) SnappingValue::UseSetting, time, 0.0);
+}
+
+double WaveformWorkArea::scrollDragStart (double savedStart, double visibleLength, int pressX, int mouseX, int width) noexcept
+{
+    if (width <= 0)
+        return savedStart;
+    return savedStart + (double) (pressX - mouseX) * visibleLength / width;
+}
+
+void WaveformWorkArea::clearOtherSelections (MarkerTrack* except)
+{
+    for (auto* lane : getMarkerTracks())
+        if (lane != except)
+            lane->deselectAll();
+}
+
+void WaveformWorkArea::mouseMove (const juce::MouseEvent& e)
+{
+    const auto& mods = e.mods;
+    if (mods.isMiddleButtonDown() || isShiftCtrl (mods))
+    {
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        return;
+    }
+
+    if (! m_waveformView->isVisible() || e.getEventRelativeTo (m_waveformView.get()).x < 0)
+    {
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+        return;
+    }
+
+    const auto inOverlay = e.getEventRelativeTo (m_overlay.get());
+    const auto top = (int) ((float) m_barTrack->getHeight() * 0.5f + 1.0f);
+    if (! m_transport->isLooping.get() || ! (inOverlay.y > top) || ! (inOverlay.y < m_overlay->getHeight()))
+    {
+        m_hoveredLoopHandle = nullptr;
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+        return;
+    }
+
+    const auto x = juce::roundToInt (inOverlay.position.x);
+    const auto visible = m_viewArea->visibleRange.get();
+    const auto width = m_overlay->getWidth();
+    const auto inner = m_transport->loopInnerRegion.get();
+    const auto outer = m_transport->loopRegion.get();
+    auto& loop = m_barTrack->m_loopMarker;
+
+    const std::pair<float, BaseMarker*> boundaries[] = { { inner.getStart(), &loop.m_innerStart },
+                                                         { inner.getEnd(), &loop.m_innerEnd },
+                                                         { outer.getStart(), &loop.m_loopStart },
+                                                         { outer.getEnd(), &loop.m_loopEnd } };
+    m_hoveredLoopHandle = nullptr;
+    if (visible.getLength() > 0.0)
+    {
+        for (const auto& [time, handle] : boundaries)
+        {
+            const auto pos = juce::roundToInt ((time - visible.getStart()) * width / visible.getLength());
+            if (std::abs (pos - x) <= 2)
+            {
+                m_hoveredLoopHandle = handle;
+                break;
+            }
+        }
+    }
+
+    setMouseCursor (m_hoveredLoopHandle != nullptr ? juce::MouseCursor::LeftRightResizeCursor
+                                                   : juce::MouseCursor::NormalCursor);
+}
+
+void WaveformWorkArea::mouseDown (const juce::MouseEvent& e)
+{
+    m_mouseDownInView = isInView (e);
+    const auto& mods = e.mods;
+
+    // The lane pressed last keeps its selection; every other lane drops its own.
+    auto* pressedLane = dynamic_cast<TrackBaseComponent*> (e.eventComponent);
+    if (pressedLane != nullptr && pressedLane != m_activeTrack)
+    {
+        m_activeTrack = pressedLane;
+        clearOtherSelections (dynamic_cast<MarkerTrack*> (pressedLane));
+    }
+    else if (pressedLane == nullptr && m_activeTrack != nullptr)
+    {
+        m_activeTrack = nullptr;
+        clearOtherSelections (nullptr);
+    }
+
+    if (mods.isAnyMouseButtonDown() || mods.isCtrlDown())
+        ++m_viewArea->m_followSuspendCount;
+
+    const auto x = e.getEventRelativeTo (this).x;
+    const auto viewBounds = m_waveformView->getBounds();
+    if (x >= viewBounds.getX() && x <= viewBounds.getRight() && mods.isLeftButtonDown() && ! m_scrollDragging
+        && (isShiftCtrl (mods) || mods.isMiddleButtonDown()))
+    {
+        m_savedVisibleRange = m_viewArea->visibleRange.get();
+        m_scrollDragging = true;
+        return;
+    }
+
+    if (mods.isCtrlDown() || ! m_mouseDownInView)
+        return;
+
+    if (m_hoveredLoopHandle != nullptr)
+    {
+        if (m_waveformView->m_selecting)
+            m_hoveredLoopHandle = nullptr;
+        else
+        {
+            m_barTrack->m_loopMarker.markerPressed (*m_hoveredLoopHandle, e);
+            return;
+        }
+    }
+
+    const auto snapping = (int) m_beats->GetSnapping();
+    const auto inView = e.getEventRelativeTo (m_waveformView.get()).getPosition();
+    const auto w = m_waveformView->getWidth(), h = m_waveformView->getHeight();
+    const auto inLowerQuarter = juce::Rectangle<int> (0, juce::jmin (h, 3 * h / 4), w, h - juce::jmin (h, 3 * h / 4)).contains (inView);
+    auto snap = inLowerQuarter && ! isShiftCtrl (mods) && ! mods.isMiddleButtonDown() ? snapping != 0
+                                                                                       : snapping != 0 && snapping != 1;
+    if (m_transport->playState.get() == TransportModel::PlayState::Playing)
+        snap = false;
+
+    if (onlyLeftButton (mods) && m_transport->playState.get() != TransportModel::PlayState::NoSource)
+    {
+        const auto t = timeAt (e);
+        movePlayhead (snap ? snapTime (t) : t);
+    }
+}
+
+void WaveformWorkArea::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto& mods = e.mods;
+    if (m_scrollDragging)
+    {
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        const auto pressX = juce::roundToInt (e.getEventRelativeTo (this).getMouseDownPosition().x);
+        m_viewArea->SetVisibleStart (scrollDragStart (m_savedVisibleRange.getStart(), m_savedVisibleRange.getLength(), pressX,
+                                                      e.getEventRelativeTo (this).x, getWidth()));
+        return;
+    }
+
+    if (mods.isCtrlDown() || ! isInView (e))
+        return;
+
+    if (m_hoveredLoopHandle != nullptr)
+    {
+        m_barTrack->m_loopMarker.markerDragged (*m_hoveredLoopHandle, e, ! mods.isShiftDown());
+        return;
+    }
+
+    if (m_mouseDownInView && ! m_waveformView->m_selecting)
+    {
+        const auto inZone = WaveformView::isInSelectionZone (
+            { m_waveformView->getWidth(), m_waveformView->getHeight() }, e.getEventRelativeTo (m_waveformView.get()));
+        const auto snap = ! mods.isShiftDown() && m_transport->playState.get() != TransportModel::PlayState::Playing
+                          && (inZone || m_beats->GetSnapping() != SnappingValue::Auto);
+
+        if (onlyLeftButton (mods) && m_transport->playState.get() != TransportModel::PlayState::NoSource)
+        {
+            const auto t = timeAt (e);
+            movePlayhead (snap ? snapTime (t) : t);
+        }
+    }
+}
+
+void WaveformWorkArea::mouseUp (const juce::MouseEvent& e)
+{
+    const auto& mods = e.mods;
+    m_mouseDownInView = false;
+    if ((mods.isAnyMouseButtonDown() || mods.isCtrlDown()) && m_viewArea->m_followSuspendCount > 0)
+        --m_viewArea->m_followSuspendCount;
+
+    if (m_scrollDragging)
+    {
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+        m_scrollDragging = false;
+    }
+    else if (! mods.isCtrlDown() && isInView (e) && m_hoveredLoopHandle != nullptr && mods.isLeftButtonDown())
+    {
+        m_barTrack->m_loopMarker.markerDragged (*m_hoveredLoopHandle, e, ! mods.isShiftDown());
+    }
+
+    // The transport has no move-on-release flag yet, so a release moves nothing of its own.
+    if (mods.isLeftButtonDown())
+        m_hoveredLoopHandle = nullptr;
+}
+
+void WaveformWorkArea::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&)
+{
+    // Wheel events over the headers and the margins stop here; lanes and the view handle their own.
+}
+
+bool WaveformWorkArea::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (key.getKeyCode() == escapeKeyCode && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown()
+        && ! mods.isCommandDown())
+    {
+        clearOtherSelections (nullptr);
+        return true;
+    }
+    return false;
 }

@@ -1,0 +1,349 @@
+#include "models/Identifiers.h"
+#include "ui/look/AppLookAndFeel.h"
+#include "ui/look/AppTheme.h"
+#include "ui/tracks/LaneScaleFactor.h"
+#include "ui/workspace/WaveformWorkArea.h"
+
+#include "support/ScopedApp.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Sets the lane scale factor for one test and puts the old one back. */
+struct ScopedLaneScale
+{
+    explicit ScopedLaneScale (float factor) : saved (getLaneScaleFactor()) { setLaneScaleFactor (factor); }
+    ~ScopedLaneScale() { setLaneScaleFactor (saved); }
+    float saved;
+};
+
+/** A work area of a 100 s song showing 0..20 s, with the application's models. */
+struct Area
+{
+    Area (int width = 1100, int height = 400)
+    {
+        app.m_audioModel.audioLength = 100.0;
+        app.m_beatsModel.SetAudioLength (100.0);
+        app.m_beatsModel.SetSnapping (SnappingValue::None, nullptr);
+        app.m_viewAreaModel.totalRange = juce::Range<double> (0.0, 100.0);
+        app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 20.0 });
+        area = std::make_unique<WaveformWorkArea> (layout, &app.m_viewAreaModel, &app.m_transportModel, &app.m_audioThumbnailModel,
+                                                   &app.m_beatsModel, &app.m_audioModel, &app.m_stemsModel);
+        area->setSize (width, height);
+    }
+
+    /** A mouse event on the component at its local position, pressed there unless given. */
+    juce::MouseEvent event (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods,
+                            std::optional<juce::Point<float>> pressedAt = {}) const
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, pressedAt.value_or (at), now, 1, pressedAt.has_value());
+    }
+
+    testsupport::ScopedApp scoped;
+    TheApp& app = *scoped.app;
+    juce::ValueTree layout { "Layout" };
+    std::unique_ptr<WaveformWorkArea> area;
+};
+
+const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+} // namespace
+
+TEST (WaveformWorkArea, DefaultLanesStackAboveTheViewAndScrollbar)
+{
+    Area f (600, 300);
+    auto& a = *f.area;
+
+    EXPECT_EQ (a.getName(), "WaveformWorkArea");
+    EXPECT_TRUE (a.isOpaque());
+    EXPECT_TRUE (a.getSectionTrack()->isVisible());
+    EXPECT_TRUE (a.getChordTrack()->isVisible());
+    EXPECT_FALSE (a.getSubSectionTrack()->isVisible());
+    EXPECT_FALSE (a.getHeaderFor (a.getSubSectionTrack())->isVisible());
+
+    EXPECT_EQ (a.getHeaderColumnArea(), juce::Rectangle<int> (1, 1, 100, 298));
+    EXPECT_EQ (a.getBarTrack()->getBounds(), juce::Rectangle<int> (101, 1, 498, 35));
+    EXPECT_EQ (a.getSectionTrack()->getBounds(), juce::Rectangle<int> (101, 36, 498, 30));
+    EXPECT_EQ (a.getChordTrack()->getBounds(), juce::Rectangle<int> (101, 66, 498, 40));
+    EXPECT_EQ (a.getHeaderFor (a.getChordTrack())->getBounds(), juce::Rectangle<int> (1, 66, 100, 40));
+    EXPECT_EQ (a.getWaveformView()->getBounds(), juce::Rectangle<int> (101, 106, 498, 179));
+    EXPECT_EQ (a.getScrollbar()->getBounds(), juce::Rectangle<int> (103, 287, 494, 10));
+    EXPECT_EQ (a.getOverlay()->getBounds(), juce::Rectangle<int> (101, 1, 498, 284));
+    EXPECT_EQ (a.getAudioHeader()->getBounds(), juce::Rectangle<int> (1, 106, 100, 193));
+    EXPECT_TRUE (a.getOverlay()->isAlwaysOnTop());
+    EXPECT_EQ (a.getChildComponent (0), a.getBarTrack());
+
+    // The lanes share the work area's lanes for their menus.
+    EXPECT_EQ (a.getChordTrack()->getWorkAreaLanes().sections, a.getSectionTrack());
+    EXPECT_EQ (a.getSectionTrack()->getWorkAreaLanes().subSections, a.getSubSectionTrack());
+}
+
+TEST (WaveformWorkArea, LaneHeightsFollowTheScaleRoundingHalvesToEven)
+{
+    ScopedLaneScale scale (1.5f);
+    Area f (600, 400);
+    auto& a = *f.area;
+    a.setTrackVisible (WaveformWorkArea::subSectionTrack, true);
+
+    EXPECT_EQ (a.getBarTrack()->getHeight(), 52);        // 52.5
+    EXPECT_EQ (a.getSectionTrack()->getHeight(), 45);
+    EXPECT_EQ (a.getSubSectionTrack()->getHeight(), 38); // 37.5
+    EXPECT_EQ (a.getChordTrack()->getHeight(), 60);
+    EXPECT_EQ (a.getChordTrack()->getY(), 1 + 52 + 45 + 38);
+    EXPECT_EQ (a.getWaveformView()->getY(), 1 + 52 + 45 + 38 + 60);
+    EXPECT_EQ (a.getHeaderFor (a.getSubSectionTrack())->getBounds(), juce::Rectangle<int> (1, 98, 100, 38));
+}
+
+TEST (WaveformWorkArea, NarrowOrShortAreasNeverOverlap)
+{
+    Area f (80, 60);
+    auto& a = *f.area;
+    EXPECT_EQ (a.getHeaderColumnArea().getWidth(), 78);
+    EXPECT_EQ (a.getBarTrack()->getWidth(), 0);
+
+    a.setSize (600, 60); // 58 px: bar lane 35, sections 23, the rest nothing
+    EXPECT_EQ (a.getBarTrack()->getHeight(), 35);
+    EXPECT_EQ (a.getSectionTrack()->getHeight(), 23);
+    EXPECT_EQ (a.getChordTrack()->getHeight(), 0);
+    EXPECT_EQ (a.getWaveformView()->getHeight(), 0);
+    EXPECT_EQ (a.getScrollbar()->getHeight(), 0);
+    EXPECT_EQ (a.getChordTrack()->getY(), 59);
+}
+
+TEST (WaveformWorkArea, LaneVisibilityIsStoredAndTypeFourHasNoLane)
+{
+    Area f;
+    auto& a = *f.area;
+    const auto before = f.layout.createCopy();
+
+    a.setTrackVisible (4, true);
+    EXPECT_TRUE (f.layout.isEquivalentTo (before));
+
+    a.setTrackVisible (WaveformWorkArea::sectionTrack, false);
+    EXPECT_FALSE (a.getSectionTrack()->isVisible());
+    EXPECT_FALSE (a.getHeaderFor (a.getSectionTrack())->isVisible());
+    EXPECT_FALSE ((bool) f.layout["IsSectionTrackVisible"]);
+    EXPECT_EQ (a.getChordTrack()->getY(), 36);
+
+    // A second work area on the same settings starts with the stored choice.
+    WaveformWorkArea second (f.layout, &f.app.m_viewAreaModel, &f.app.m_transportModel, &f.app.m_audioThumbnailModel,
+                             &f.app.m_beatsModel, &f.app.m_audioModel, &f.app.m_stemsModel);
+    EXPECT_FALSE (second.getSectionTrack()->isVisible());
+}
+
+TEST (WaveformWorkArea, MainViewerModesAreMappedAndAlwaysStored)
+{
+    Area f;
+    auto& a = *f.area;
+    // No song mix is loaded: the waveform is refused while mode 0 would be stored.
+    EXPECT_EQ (a.getMainViewerDisplaying(), 0);
+
+    a.setMainViewerDisplaying (2);
+    EXPECT_EQ (a.getMainViewerDisplaying(), 1);
+    EXPECT_EQ ((int) f.layout[IDs::MainViewerDisplaying], 1);
+
+    a.setMainViewerDisplaying (3); // read as 0, refused without a mix
+    EXPECT_EQ (a.getMainViewerDisplaying(), 1);
+    EXPECT_FALSE (a.isWaveformAllowed());
+
+    f.layout.removeProperty (IDs::MainViewerDisplaying, nullptr);
+    a.setMainViewerDisplaying (1); // unchanged, still written
+    EXPECT_EQ ((int) f.layout[IDs::MainViewerDisplaying], 1);
+    EXPECT_TRUE (a.isWaveformAllowed());
+    EXPECT_TRUE (a.getWaveformView()->isVisible());
+
+    struct Case { bool hasMix; int stored; bool noExternalStems; bool allowed; };
+    for (const auto& c : { Case { true, 0, true, true }, Case { true, 0, false, false }, Case { false, 0, true, false },
+                           Case { false, 1, true, true }, Case { false, 1, false, false }, Case { true, 1, false, false } })
+        EXPECT_EQ (WaveformWorkArea::allowsWaveform (c.hasMix, c.stored, c.noExternalStems), c.allowed)
+            << c.hasMix << " " << c.stored << " " << c.noExternalStems;
+}
+
+TEST (WaveformWorkArea, BusyAnalysesDisableTheirLaneGroups)
+{
+    Area f;
+    auto& a = *f.area;
+    const auto states = [&a]
+    {
+        std::vector<bool> s;
+        for (auto* c : { (juce::Component*) a.getBarTrack(), (juce::Component*) a.getSectionTrack(),
+                         (juce::Component*) a.getSubSectionTrack(), (juce::Component*) a.getChordTrack() })
+            s.push_back (c->isEnabled() && a.getHeaderFor (c)->isEnabled());
+        s.push_back (a.getAudioHeader()->isEnabled() && a.getWaveformView()->isEnabled());
+        return s;
+    };
+
+    a.setTracksBusy (true, true, true, true, false);
+    EXPECT_EQ (states(), (std::vector<bool> { false, false, false, false, true }));
+    a.setTracksBusy (false, true, false, false, true);
+    EXPECT_EQ (states(), (std::vector<bool> { true, true, true, false, true }));
+    a.setTracksBusy (true, false, true, false, true);
+    EXPECT_EQ (states(), (std::vector<bool> { false, false, false, true, true }));
+    a.setTracksBusy (false, false, false, false, true);
+    EXPECT_EQ (states(), (std::vector<bool> (5, true)));
+}
+
+TEST (WaveformWorkArea, ZoomAsksTheViewForAFractionOfTheSong)
+{
+    Area f;
+    auto& a = *f.area;
+    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 10.0 });
+    a.zoomIn();
+    EXPECT_NEAR (a.getWaveformView()->m_zoomFraction, 0.08, 1e-9);
+    a.zoomToFit();
+    EXPECT_NEAR (a.getWaveformView()->m_zoomFraction, 1.0, 1e-9);
+}
+
+TEST (WaveformWorkArea, ShiftCtrlDragScrollsTowardsTheSongStart)
+{
+    EXPECT_DOUBLE_EQ (WaveformWorkArea::scrollDragStart (30.0, 20.0, 500, 600, 1000), 28.0);
+    EXPECT_DOUBLE_EQ (WaveformWorkArea::scrollDragStart (30.0, 20.0, 500, 400, 1000), 32.0);
+    EXPECT_DOUBLE_EQ (WaveformWorkArea::scrollDragStart (30.0, 20.0, 500, 600, 0), 30.0);
+
+    Area f (1000, 400);
+    auto& a = *f.area;
+    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 30.0, 50.0 });
+    auto& view = *a.getWaveformView();
+    const juce::ModifierKeys shiftCtrlLeft (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
+                                            | juce::ModifierKeys::leftButtonModifier);
+
+    a.mouseDown (f.event (view, { 200.0f, 50.0f }, shiftCtrlLeft));
+    EXPECT_TRUE (a.isScrollDragging());
+    a.mouseDrag (f.event (view, { 300.0f, 50.0f }, shiftCtrlLeft, juce::Point<float> (200.0f, 50.0f)));
+    EXPECT_NEAR (f.app.m_viewAreaModel.visibleRange.get().getStart(), 28.0, 1e-9);
+    a.mouseUp (f.event (view, { 300.0f, 50.0f }, shiftCtrlLeft, juce::Point<float> (200.0f, 50.0f)));
+    EXPECT_FALSE (a.isScrollDragging());
+    EXPECT_EQ (f.app.m_viewAreaModel.m_followSuspendCount, 0);
+
+    // The middle button alone does not scroll.
+    a.mouseDown (f.event (view, { 200.0f, 50.0f }, juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier)));
+    EXPECT_FALSE (a.isScrollDragging());
+}
+
+TEST (WaveformWorkArea, LoopEdgesAreHoveredWithinTwoPixels)
+{
+    Area f (1000, 400); // overlay 898 px wide showing 0..20 s
+    auto& a = *f.area;
+    auto& transport = f.app.m_transportModel;
+    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 }); // 50 px a second
+    transport.loopRegion = juce::Range<float> (2.0f, 12.0f);
+    transport.loopInnerRegion = juce::Range<float> (2.0f, 10.0f);
+    transport.isLooping = true;
+    auto& overlay = *a.getOverlay();
+    auto& loop = a.getBarTrack()->m_loopMarker;
+
+    struct Case { float x; BaseMarker* handle; };
+    for (const auto& c : { Case { 100.0f, &loop.m_innerStart }, Case { 102.0f, &loop.m_innerStart }, Case { 103.0f, nullptr },
+                           Case { 598.0f, &loop.m_loopEnd }, Case { 498.0f, &loop.m_innerEnd }, Case { 497.0f, nullptr }, Case { 300.0f, nullptr } })
+    {
+        a.mouseMove (f.event (overlay, { c.x, 100.0f }, {}));
+        EXPECT_EQ (a.getHoveredLoopHandle(), c.handle) << c.x;
+    }
+
+    a.mouseMove (f.event (overlay, { 100.0f, 5.0f }, {})); // over the upper half of the bar lane
+    EXPECT_EQ (a.getHoveredLoopHandle(), nullptr);
+
+    transport.isLooping = false;
+    a.mouseMove (f.event (overlay, { 100.0f, 100.0f }, {}));
+    EXPECT_EQ (a.getHoveredLoopHandle(), nullptr);
+}
+
+TEST (WaveformWorkArea, ClicksMoveThePlayheadWithTheSnapRules)
+{
+    Area f (1000, 400);
+    auto& a = *f.area;
+    auto& transport = f.app.m_transportModel;
+    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 }); // 50 px a second
+    auto list = std::make_shared<BeatTimings>();
+    for (int i = 0; i < 50; ++i)
+        list->push_back ({ 2.0f * (float) i, i, 1, 0 });
+    f.app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
+    f.app.m_beatsModel.SetSnapping (SnappingValue::Auto, nullptr);
+    transport.playState = TransportModel::PlayState::Stopped;
+    auto& view = *a.getWaveformView();
+    const auto h = (float) view.getHeight();
+
+    // x = 130 px is 2.6 s: a snapped click lands on a grid line, an unsnapped one stays.
+    a.mouseDown (f.event (view, { 130.0f, 10.0f }, left));
+    a.mouseUp (f.event (view, { 130.0f, 10.0f }, left));
+    EXPECT_NEAR (transport.playheadTime.get(), 2.6, 1e-6);
+
+    a.mouseDown (f.event (view, { 130.0f, h - 2.0f }, left)); // lower quarter
+    a.mouseUp (f.event (view, { 130.0f, h - 2.0f }, left));
+    EXPECT_GT (std::abs (transport.playheadTime.get() - 2.6), 1e-3);
+
+    const auto before = transport.playheadTime.get();
+    a.mouseDown (f.event (view, { 400.0f, h - 2.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier
+                                                                          | juce::ModifierKeys::ctrlModifier)));
+    EXPECT_EQ (transport.playheadTime.get(), before);
+
+    EXPECT_EQ (f.app.m_viewAreaModel.m_followSuspendCount, 1); // the Ctrl press is still down
+    f.app.m_viewAreaModel.m_followSuspendCount = 0;
+}
+
+TEST (WaveformWorkArea, PressingALaneKeepsOnlyItsSelectionAndEscapeClearsAll)
+{
+    Area f;
+    auto& a = *f.area;
+    juce::ValueTree chords (IDs::Chords);
+    juce::ValueTree sections (IDs::SectionTimings);
+    for (auto* tree : { &chords, &sections })
+        tree->appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, 0.0 }, { IDs::endTime, 50.0 }, { IDs::markerText, "A" } }),
+                           nullptr);
+    a.getChordTrack()->setMarkerTree (chords, nullptr);
+    a.getSectionTrack()->setMarkerTree (sections, nullptr);
+    const auto selectFirst = [] (MarkerTrack* lane) { lane->selectMarker (&lane->getMarker (0)); };
+
+    selectFirst (a.getChordTrack());
+    selectFirst (a.getSectionTrack());
+    a.mouseDown (f.event (*a.getChordTrack(), { 5.0f, 5.0f }, left));
+    EXPECT_EQ (a.getActiveTrack(), a.getChordTrack());
+    EXPECT_EQ (a.getChordTrack()->getSelection().size(), 1);
+    EXPECT_EQ (a.getSectionTrack()->getSelection().size(), 0);
+
+    selectFirst (a.getSectionTrack());
+    a.mouseDown (f.event (*a.getChordTrack(), { 5.0f, 5.0f }, left)); // the same lane again: nothing changes
+    EXPECT_EQ (a.getSectionTrack()->getSelection().size(), 1);
+
+    EXPECT_FALSE (a.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (a.getSectionTrack()->getSelection().size(), 1);
+    EXPECT_TRUE (a.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (a.getSectionTrack()->getSelection().size(), 0);
+    EXPECT_EQ (a.getChordTrack()->getSelection().size(), 0);
+
+    a.trackDeleted (a.getChordTrack());
+    EXPECT_EQ (a.getActiveTrack(), nullptr);
+    f.app.m_viewAreaModel.m_followSuspendCount = 0;
+}
+
+TEST (WaveformWorkArea, Snapshot)
+{
+    AppTheme theme;
+    theme.setThemesFolder (testsupport::freshOutputFolder ("WorkArea_OrangeGlow").getChildFile ("themes"));
+    AppLookAndFeel lnf;
+    lnf.SetTheme (&theme);
+    theme.loadThemeFile ("Orange Glow");
+    juce::LookAndFeel::setDefaultLookAndFeel (&lnf);
+    struct Restore { ~Restore() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); } } restore;
+
+    Area f (900, 320);
+    auto& a = *f.area;
+    a.setTrackVisible (WaveformWorkArea::subSectionTrack, true);
+    juce::ValueTree chords (IDs::Chords);
+    const char* names[] = { "C", "Am7", "F", "G7" };
+    for (int i = 0; i < 4; ++i)
+        chords.appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, 5.0 * i }, { IDs::endTime, 5.0 * (i + 1) },
+                                                            { IDs::markerText, names[i] } }),
+                            nullptr);
+    a.getChordTrack()->setMarkerTree (chords, nullptr);
+    f.app.m_transportModel.playheadTime = 7.5;
+
+    a.addToDesktop (0);
+    a.setVisible (true);
+    testsupport::pumpMessagesFor (100);
+    EXPECT_TRUE (testsupport::saveSnapshot (a, "WaveformWorkArea_Default").existsAsFile());
+    a.removeFromDesktop();
+}
