@@ -146,6 +146,11 @@ void TimeSigEditor::applySignatureText (const juce::String& text)
     const auto numeratorText = text.upToFirstOccurrenceOf ("/", false, false);
     const auto denominatorText = text.contains ("/") ? text.fromFirstOccurrenceOf ("/", false, false) : juce::String ("4");
     const auto n = wholeNumber (numeratorText.isEmpty() ? "4" : numeratorText);
+
+    // A plain text that is no number (a label name) is no signature at all.
+    if (n == 0 && ! text.contains ("/"))
+        return;
+
     const auto d = wholeNumber (denominatorText.isEmpty() ? "4" : denominatorText);
     const auto& allowed = TimeSignatureDataModel::kAllowedDenominators;
 
@@ -288,6 +293,9 @@ bool TimeSigEditor::FinishEdit (bool cancelled)
         {
             const auto e = TimeSigMarkerTrack::nearestBarStart (*beats, record.startTime);
             record.addedBar = std::abs ((double) (*beats)[(size_t) e].time - record.startTime) >= 0.1;
+
+            if (m_isAdding)
+                record.barNumber = (*beats)[(size_t) TimeSigMarkerTrack::barStartAtOrBefore (*beats, record.startTime)].bar;
         }
         else
         {
@@ -306,7 +314,11 @@ bool TimeSigEditor::FinishEdit (bool cancelled)
                 at.isValid() && (double) at[IDs::startTime] <= record.startTime - TimeSignatureDataModel::markerTolerance)
                 ++index;
 
-            auto tree = TimeSignatureDataModel::CreateMarker (record);
+            // Inserted without the flag: the change below sets it together with the bar line, so that
+            // undoing the two takes away no bar line the song had before.
+            auto plain = record;
+            plain.addedBar = false;
+            auto tree = TimeSignatureDataModel::CreateMarker (plain);
             tree.setProperty (IDs::markerColor, colourVar, nullptr);
             auto parent = model.GetTree();
             parent.addChild (tree, juce::jlimit (0, parent.getNumChildren(), index), um);

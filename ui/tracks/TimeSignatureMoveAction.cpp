@@ -28,6 +28,7 @@ juce::ValueTree TimeSignatureMoveAction::moveMarker (float from, float to, bool 
 
 bool TimeSignatureMoveAction::perform()
 {
+    m_addedBarBeforeMove = (bool) m_timeSigs->GetTree().getChild (m_timeSigs->GetIndexAt (m_oldStart))[IDs::addedBar];
     const auto marker = moveMarker (m_oldStart, m_newStart, m_movesBar);
 
     if (! marker.isValid())
@@ -40,5 +41,13 @@ bool TimeSignatureMoveAction::perform()
 
 bool TimeSignatureMoveAction::undo()
 {
-    return moveMarker (m_newStart, m_oldStart, m_addedBarAfterMove).isValid();
+    auto marker = moveMarker (m_newStart, m_oldStart, m_addedBarAfterMove);
+
+    if (! marker.isValid())
+        return false;
+
+    // Back on its old bar line the signature knows again whether it brought that line: a detected bar
+    // line must not become one that a later delete takes away.
+    marker.setProperty (IDs::addedBar, m_addedBarBeforeMove, nullptr);
+    return true;
 }

@@ -28,6 +28,7 @@ private:
     float m_oldStart, m_newStart;
     bool m_movesBar;
     bool m_addedBarAfterMove = true;
+    bool m_addedBarBeforeMove = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeSignatureMoveAction)
 };
