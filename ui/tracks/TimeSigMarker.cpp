@@ -21,6 +21,14 @@ juce::String TimeSigMarker::displayText (const juce::String& text)
     return text.contains ("/") ? text : text + "/4";
 }
 
+void TimeSigMarker::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == state && property == IDs::barNumber)
+        movable = (int) state[IDs::barNumber] != 0;
+
+    GenericMarker::valueTreePropertyChanged (tree, property);
+}
+
 MarkerHit TimeSigMarker::hitTest (juce::Point<int> point)
 {
     const auto px = (float) point.x, py = (float) point.y;
