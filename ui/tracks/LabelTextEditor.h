@@ -32,7 +32,7 @@ public:
     /** The scheme's labels as menu items, each with its 1-based position in the scheme as id. */
     juce::PopupMenu buildLabelMenu() const;
     /** Applies a chosen label; 0 or an id beyond the scheme does nothing. */
-    void labelMenuResult (int id);
+    virtual void labelMenuResult (int id);
 
     void setOwner (MarkerEditControl* owner) noexcept { m_owner = owner; }
     MarkerEditControl* getOwner() const noexcept { return m_owner; }

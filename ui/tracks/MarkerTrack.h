@@ -251,12 +251,26 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
+protected:
+    /** A free lane's drag of its selection to the pointer, and the release that records it; lanes
+        whose markers carry more than their times replace both. */
+    virtual void moveSelectedMarkers (juce::Point<float> position, juce::ModifierKeys mods);
+    virtual void endDrag();
+
+    /** The marker under drag (null when none), its times at drag start and the last press. */
+    GenericMarker* getDragMarker() const noexcept { return m_dragMarker; }
+    void clearDragMarker() noexcept { m_dragMarker = nullptr; }
+    juce::Range<float> getDragStartTimes() const noexcept { return m_dragStartTimes; }
+    juce::Point<int> getMouseDownPos() const noexcept { return m_mouseDownPos; }
+    void setMouseDownPos (juce::Point<int> position) noexcept { m_mouseDownPos = position; }
+    bool isDragging() const noexcept { return m_isDragging; }
+    bool isIgnoredPress (const juce::ModifierKeys& mods) const;
+
 private:
     void visibleRangeChanged (juce::Range<double> range) override;
     void visibleLengthChanged (double length) override;
     void totalRangeChanged (juce::Range<double> range) override;
     void rebuildSelection();
-    bool isIgnoredPress (const juce::ModifierKeys& mods) const;
     void commandStatusChanged() const;
     int markerIndexAt (float seconds, bool contiguousRule) const;
     juce::ValueTree copyOf (const juce::ValueTree& tree) const;
@@ -264,10 +278,8 @@ private:
     void contiguousPaste (float time, float limit, bool fitToRange, int& firstPasted, int& n, float& blockEnd);
     float snapTime (double t, bool useDefaultForAuto) const;
     void dragSelection (juce::Point<float> position, juce::ModifierKeys mods);
-    void moveSelectedMarkers (juce::Point<float> position, juce::ModifierKeys mods);
     void rippleTo (float t);
     void reorderTo (float t);
-    void endDrag();
     void showReference (double seconds);
 
     /** A marker tree's times and place at drag start, so that the release can record the drag. */
