@@ -7,16 +7,16 @@ namespace
 const juce::Colour disabledText { 0xff555555 };
 
 void getAccentColours (const FlatTextButton& button, juce::Colour accent, bool toggled, bool down, bool over,
-                       juce::Colour& background, juce::Colour& text)
+                       juce::Colour& background, juce::Colour& textColour)
 {
-    text = accent;
+    textColour = accent;
 
     if (button.isEffectivelyDisabled())
-        text = disabledText;
+        textColour = disabledText;
     else if (toggled || down)
     {
         background = accent;
-        text = juce::Colours::white;
+        textColour = juce::Colours::white;
     }
     else if (over)
         background = accent.withAlpha ((juce::uint8) 0x33);
@@ -37,14 +37,14 @@ bool FlatTextButton::isEffectivelyDisabled() const
     return false;
 }
 
-void FlatTextButton::getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& text)
+void FlatTextButton::getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& textColour)
 {
     const auto lime = juce::Colours::limegreen;
 
     if (isEffectivelyDisabled())
-        text = disabledText;
+        textColour = disabledText;
     else
-        text = juce::Colours::white.withAlpha ((juce::uint8) (toggled ? 0xcc : 0xb2));
+        textColour = juce::Colours::white.withAlpha ((juce::uint8) (toggled ? 0xcc : 0xb2));
 
     if (toggled)
         background = lime.withAlpha ((juce::uint8) 0x66);
@@ -54,14 +54,14 @@ void FlatTextButton::getColours (bool toggled, bool down, bool over, juce::Colou
         background = lime.withAlpha ((juce::uint8) 0x33);
 }
 
-void SoloButton::getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& text)
+void SoloButton::getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& textColour)
 {
-    getAccentColours (*this, juce::Colour (0xff14b031), toggled, down, over, background, text);
+    getAccentColours (*this, juce::Colour (0xff14b031), toggled, down, over, background, textColour);
 }
 
-void MuteButton::getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& text)
+void MuteButton::getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& textColour)
 {
-    getAccentColours (*this, juce::Colour (0xffce2d25), toggled, down, over, background, text);
+    getAccentColours (*this, juce::Colour (0xffce2d25), toggled, down, over, background, textColour);
 }
 
 void FlatTextButton::paintButton (juce::Graphics& g, bool over, bool down)
@@ -69,8 +69,8 @@ void FlatTextButton::paintButton (juce::Graphics& g, bool over, bool down)
     const auto w = getWidth();
     const auto h = getHeight();
     auto background = getBaseColour();
-    juce::Colour text;
-    getColours (getToggleState(), down, over, background, text);
+    juce::Colour textColour;
+    getColours (getToggleState(), down, over, background, textColour);
 
     g.fillAll (background);
 
@@ -86,6 +86,6 @@ void FlatTextButton::paintButton (juce::Graphics& g, bool over, bool down)
     g.setFont (getLookAndFeel().getTextButtonFont (*this, h + 2));
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x8c));
     g.drawText (getButtonText(), 3, 3, w - 4, h - 4, juce::Justification::centred, true);
-    g.setColour (text);
+    g.setColour (textColour);
     g.drawText (getButtonText(), 2, 2, w - 4, h - 4, juce::Justification::centred, true);
 }

@@ -9,7 +9,7 @@ public:
     using juce::TextButton::TextButton;
 
     /** The colours for a state; background comes in as the base colour. */
-    virtual void getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& text);
+    virtual void getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& textColour);
 
     void paintButton (juce::Graphics& g, bool over, bool down) override;
 
@@ -28,7 +28,7 @@ class SoloButton : public FlatTextButton
 {
 public:
     using FlatTextButton::FlatTextButton;
-    void getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& text) override;
+    void getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& textColour) override;
 };
 
 /** The mute button of a mixer strip: red. */
@@ -36,5 +36,5 @@ class MuteButton : public FlatTextButton
 {
 public:
     using FlatTextButton::FlatTextButton;
-    void getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& text) override;
+    void getColours (bool toggled, bool down, bool over, juce::Colour& background, juce::Colour& textColour) override;
 };
