@@ -35,7 +35,7 @@ GenerateStemsDialog::GenerateStemsDialog (const std::vector<std::string>& namesT
         toggles.push_back (std::move (toggle));
     }
 
-    attachCaptionLabel (qualityCaption, this, false);
+    addAndMakeVisible (attachCaptionLabel (qualityCaption, nullptr, false));
     qualityCaption.setJustificationType (juce::Justification::centredLeft);
 
     quality.setRange (0.0, 1.0, 1.0);
@@ -46,9 +46,9 @@ GenerateStemsDialog::GenerateStemsDialog (const std::vector<std::string>& namesT
     quality.setWantsKeyboardFocus (false);
     addAndMakeVisible (quality);
 
-    attachCaptionLabel (lowCaption, this, false);
+    addAndMakeVisible (attachCaptionLabel (lowCaption, nullptr, false));
     lowCaption.setJustificationType (juce::Justification::centred);
-    attachCaptionLabel (highCaption, this, false);
+    addAndMakeVisible (attachCaptionLabel (highCaption, nullptr, false));
     highCaption.setJustificationType (juce::Justification::centred);
 
     setSize (200, 25 * toggleCount + 90);

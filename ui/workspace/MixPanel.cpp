@@ -35,8 +35,10 @@ MixPanel::MixPanel (ProgressMonitoredThreadPool* pool)
     content->addAndMakeVisible (mixer);
     content->addAndMakeVisible (group);
 
-    attachCaptionLabel (statusCaption, &group, false);
-    attachCaptionLabel (status, &group, false);
+    group.setComponentID ("grp");
+    group.setTextLabelPosition (juce::Justification::centred);
+    group.addAndMakeVisible (attachCaptionLabel (statusCaption, nullptr, false));
+    group.addAndMakeVisible (attachCaptionLabel (status, nullptr, false));
     status.setColour (juce::Label::textColourId, findColour (AppLookAndFeel::onControlColourId));
 
     for (auto* button : { &generateButton, &saveButton, &finderButton })
