@@ -1,0 +1,8 @@
+#include "ui/main/SliderOscSender.h"
+
+SliderOscSender::SliderOscSender (juce::String nameToUse)
+    : name (std::move (nameToUse))
+{
+    onDragStart = [] {};
+    onDragEnd = [] {};
+}
