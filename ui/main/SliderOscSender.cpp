@@ -1,7 +1,7 @@
 #include "ui/main/SliderOscSender.h"
 
 SliderOscSender::SliderOscSender (juce::String nameToUse)
-    : name (std::move (nameToUse))
+    : juce::Slider (nameToUse), name (std::move (nameToUse))
 {
     onDragStart = [] {};
     onDragEnd = [] {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stems/SliderOscSender.h"
+#include "ui/main/SliderOscSender.h"
 
 /** The playback-speed slider of the control bar and the tools panel, bound to the DSP model's
     "speed" so that every instance shows the same value. The look-and-feel draws it with a tick scale

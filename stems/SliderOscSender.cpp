@@ -1,8 +1,0 @@
-#include "stems/SliderOscSender.h"
-
-SliderOscSender::SliderOscSender (const juce::String& name)
-    : juce::Slider (name)
-{
-}
-
-SliderOscSender::~SliderOscSender() = default;
