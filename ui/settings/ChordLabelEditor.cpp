@@ -108,7 +108,8 @@ ChordLabelEditor::ChordLabelEditor (std::shared_ptr<MarkerLabelSet> chordLabelSe
     addAndMakeVisible (m_playButton);
     m_autoPlayToggle.setBounds ((widths + 45) / 2 + 50, y0 + groupHeight + 20, 200, 20);
     addAndMakeVisible (m_autoPlayToggle);
-    setSize (widths + 65, y0 + groupHeight + 32);
+    // Tall enough for the whole "Play Chord" button.
+    setSize (widths + 65, m_playButton.getBottom() + 4);
 
     m_rootGroup.onSelect = [this] (const juce::String& id)
     {

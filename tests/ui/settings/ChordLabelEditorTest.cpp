@@ -108,7 +108,8 @@ TEST (ChordLabelEditor, ClickingComposesCanonicalLabels)
     ChordEditor f;
     EXPECT_EQ (f.label(), "N") << "the empty label reads as no chord";
     EXPECT_EQ (f.editor->getBounds().getWidth(), 495);
-    EXPECT_EQ (f.editor->GetPreferredSize(), std::make_pair (495, 329));
+    EXPECT_EQ (f.editor->GetPreferredSize(), std::make_pair (495, 345));
+    EXPECT_TRUE (f.editor->getLocalBounds().contains (f.editor->getPlayButton().getBounds()));
 
     ChordEditor::click (f.editor->getRootGroup(), "C#");
     EXPECT_EQ (f.label(), "C#:");
