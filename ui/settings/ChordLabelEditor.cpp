@@ -7,6 +7,8 @@
 #include "ui/tracks/ChordMarkerTrack.h"
 #include "ui/tracks/GenericMarker.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Identifier autoPlaySetting { "ChordEdAutoPlay" };
