@@ -18,7 +18,7 @@ class ChordLabelEditor : public LabelTextEditor,
                          private juce::Value::Listener,
                          private juce::TextEditor::Listener,
                          public ChordsDataModel::Listener,
-                         private juce::Timer
+                         protected juce::Timer
 {
 public:
     explicit ChordLabelEditor (std::shared_ptr<MarkerLabelSet> chordLabelSet);

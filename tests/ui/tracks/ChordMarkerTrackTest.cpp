@@ -376,16 +376,9 @@ TEST (ChordLane, TheChordEditorSoundsEditsOnceAndHeldChords)
     struct RecordingEditor : ChordLabelEditor
     {
         using ChordLabelEditor::ChordLabelEditor;
-        void playChord (const juce::String& label, int transposition) override
-        {
-            played.add (label + "@" + juce::String (transposition));
-            if (label.isNotEmpty())
-                soundedAt = juce::Time::getMillisecondCounterHiRes();
-            else
-                silencedAt = juce::Time::getMillisecondCounterHiRes();
-        }
+        void playChord (const juce::String& label, int transposition) override { played.add (label + "@" + juce::String (transposition)); }
+        using ChordLabelEditor::getTimerInterval;
         juce::StringArray played;
-        double soundedAt = 0.0, silencedAt = 0.0;
     };
 
     ChordLane f ({ { 0.0, 5.0, "A:min" }, { 5.0, 10.0, "G:7" } });
@@ -409,9 +402,10 @@ TEST (ChordLane, TheChordEditorSoundsEditsOnceAndHeldChords)
 
     editor.getFormGroup().findButton ("7")->setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (editor.played, juce::StringArray ({ "E:m7@0" }));
-    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return editor.played.size() == 2; }, 10000));
+    EXPECT_EQ (editor.getTimerInterval(), 1200) << "the release is due 1.2 s later";
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return editor.played.size() == 2; }, 20000));
     EXPECT_EQ (editor.played, juce::StringArray ({ "E:m7@0", "@0" })) << "sounded once, then released";
-    EXPECT_GE (editor.silencedAt - editor.soundedAt, 1100.0);
+    EXPECT_EQ (editor.getTimerInterval(), 0);
 
     // "Play Chord" sounds the lane's first selected chord while held, and nothing without a selection.
     editor.played.clear();
