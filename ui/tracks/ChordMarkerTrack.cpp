@@ -35,7 +35,6 @@ constexpr int simplifyChordsResult = 0x301405, simplifyChordsOptions = 0x301406;
 
 // Settings (application settings tree).
 const juce::Identifier clickPlaysChordsSetting { "ClickPlaysChords" };
-const juce::Identifier simplifyLevelSetting { "SimplifyChords" };
 const juce::Identifier simplifyShowBassSetting { "SimplifyChordsShowBass" };
 const juce::Identifier scaleFactorSetting { "MarkerTracksScaleFactor" };
 
@@ -676,7 +675,7 @@ void ChordMarkerTrack::SimplifyChords (bool ownTransaction, bool wholeLane)
         records.push_back ({ marker->startTime.get(), juce::jmax (marker->endTime.get(), marker->startTime.get()),
                              marker->markerText.get() });
 
-    const auto level = (int) readSetting (simplifyLevelSetting, 2);
+    const auto level = (int) readSetting (IDs::SimplifyChords, 2);
     const auto showBass = (bool) readSetting (simplifyShowBassSetting, true);
 
     if (! (showBass && level > 2) && ! records.empty())

@@ -371,31 +371,55 @@ TEST (ChordLane, TheChordEditorTakesChordNamesOnly)
     }
 }
 
-TEST (ChordLane, TheChordEditorPlaysEditedChordsWhenAskedTo)
+TEST (ChordLane, TheChordEditorSoundsEditsOnceAndHeldChords)
 {
     struct RecordingEditor : ChordLabelEditor
     {
         using ChordLabelEditor::ChordLabelEditor;
-        void playChord (const juce::String& chord) override { played.add (chord); }
+        void playChord (const juce::String& label, int transposition) override { played.add (label + "@" + juce::String (transposition)); }
+        using ChordLabelEditor::getTimerInterval;
         juce::StringArray played;
     };
 
-    ChordLane f ({});
+    ChordLane f ({ { 0.0, 5.0, "A:min" }, { 5.0, 10.0, "G:7" } });
     juce::String key ("G");
     f.app.m_chordsModel.SetKey (key, false, false, nullptr);
     RecordingEditor editor (f.app.m_labelSets.m_chordSet);
     EXPECT_EQ (editor.getSongKey(), "G");
     EXPECT_FALSE (editor.m_autoPlayToggle.getToggleState()) << "off by default";
 
-    editor.getTextEditor().setText ("A:min", true);
-    testsupport::pumpMessagesFor (50);
+    editor.getRootGroup().findButton ("D")->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (editor.GetTextValue().toString(), "D:");
     EXPECT_TRUE (editor.played.isEmpty());
 
     editor.m_autoPlayToggle.setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (ChordLabelEditor::isAutoPlayOn()) << "the toggle is the setting";
-    editor.getTextEditor().setText ("D:7", true);
-    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! editor.played.isEmpty(); }));
-    EXPECT_EQ (editor.played, juce::StringArray ({ "D:7" }));
+
+    // A canonical label that arrives from outside is shown, not sounded.
+    editor.GetTextValue() = "E:m";
+    editor.GetTextValue().getValueSource().sendChangeMessage (true);
+    EXPECT_TRUE (editor.played.isEmpty());
+
+    editor.getFormGroup().findButton ("7")->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (editor.played, juce::StringArray ({ "E:m7@0" }));
+    EXPECT_EQ (editor.getTimerInterval(), 1200) << "the release is due 1.2 s later";
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return editor.played.size() == 2; }, 20000));
+    EXPECT_EQ (editor.played, juce::StringArray ({ "E:m7@0", "@0" })) << "sounded once, then released";
+    EXPECT_EQ (editor.getTimerInterval(), 0);
+
+    // "Play Chord" sounds the lane's first selected chord while held, and nothing without a selection.
+    editor.played.clear();
+    f.lane->keyChanged ("G", 0, "G");
+    editor.BeginEdit (*f.lane->CreateMarkerEditor (*f.lane), { &f.lane->getMarker (1) }, 0);
+    editor.getPlayButton().setState (juce::Button::buttonDown);
+    editor.getPlayButton().setState (juce::Button::buttonNormal);
+    EXPECT_TRUE (editor.played.isEmpty());
+
+    f.lane->selectMarker (&f.lane->getMarker (1));
+    editor.getPlayButton().setState (juce::Button::buttonDown);
+    EXPECT_EQ (editor.played, juce::StringArray ({ "G:7@0" }));
+    editor.getPlayButton().setState (juce::Button::buttonNormal);
+    EXPECT_EQ (editor.played, juce::StringArray ({ "G:7@0", "@0" }));
 
     key = "E";
     f.app.m_chordsModel.SetKey (key, false, false, nullptr);
