@@ -25,6 +25,7 @@ KeyTrainerComponent::KeyTrainerComponent (KeyTrainerDataModel& model, TransportM
 
     attachCaptionLabel (m_sequenceLabel, nullptr, true);
     m_sequenceLabel.setBounds (14, 27, 150, 24);
+    m_sequenceLabel.setText (m_model.m_sequence.get(), juce::dontSendNotification);
     addAndMakeVisible (m_sequenceLabel);
 
     const std::tuple<juce::TextButton*, const char*, juce::Rectangle<int>> buttons[] = {

@@ -1,6 +1,7 @@
 #include "ui/practice/KeyTrainerDialog.h"
 
 #include "app/TheApp.h"
+#include "ui/look/AppLookAndFeel.h"
 #include "ui/main/DialogPanelWithOkClose.h"
 #include "ui/main/MainWindow.h"
 
@@ -33,7 +34,7 @@ KeyTrainerDialog::KeyTrainerDialog (KeyTrainerDataModel& model, int keyRepeats, 
     for (size_t i = 0; i < std::size (labels); ++i)
     {
         labels[i].first->setText (labels[i].second, juce::dontSendNotification);
-        labels[i].first->attachToComponent (targets[i], true);
+        attachCaptionLabel (*labels[i].first, targets[i], true);
     }
 
     m_clearKeyRepeats.setButtonText ("clear");

@@ -99,6 +99,7 @@ PhraseTrainerComponent::PhraseTrainerComponent (BeatsDataModel& beatsModel, Phra
         attachCaptionLabel (*label, nullptr, true);
         label->setText (text, juce::dontSendNotification);
         label->setBounds (10, captionY[i], 127, 24);
+        label->setMinimumHorizontalScale (0.7f);
         addAndMakeVisible (*label);
     }
 
@@ -109,11 +110,15 @@ PhraseTrainerComponent::PhraseTrainerComponent (BeatsDataModel& beatsModel, Phra
                                                           spec.rangeStart, spec.rangeEnd, 1.0);
         field->setBounds (spec.bounds);
         field->setTooltip (spec.tooltip);
+        field->setFont (makeDefaultUiFont());
+        field->setMinimumHorizontalScale (0.7f);
         field->onValueChange = [this, which = (Field) i] (NumericTextEditor&, float value) { applyFieldValue (which, value); };
         addAndMakeVisible (*field);
         m_fields[i] = std::move (field);
     }
     getField (repeats).setJustificationType (juce::Justification::left);
+    // The repeats field starts inside the caption's box: the caption squeezes to end before it.
+    m_repeatsCaption.setSize (getField (repeats).getX() - m_repeatsCaption.getX(), m_repeatsCaption.getHeight());
     // Dragging the start tempo up stops at the end tempo.
     getField (startBpm).onDragStart = [this] { getField (startBpm).getRange().end = m_phrase.m_endBpm.get(); };
 

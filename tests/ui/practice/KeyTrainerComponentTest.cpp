@@ -2,6 +2,7 @@
 #include "ui/practice/KeyTrainerDialog.h"
 
 #include "models/Identifiers.h"
+#include "ui/main/DialogPanelWithOkClose.h"
 #include "ui/look/AppLookAndFeel.h"
 
 #include "support/TestSupport.h"
@@ -129,8 +130,10 @@ TEST_F (KeyPanel, ShowsPanelAndDialogInAWindow)
     testsupport::saveSnapshot (panel, "KeyTrainerPanel");
     panel.setLookAndFeel (nullptr);
 
-    KeyTrainerDialog dialog (model, 2, 1, model.m_sequence.get(), 1);
-    dialog.setLookAndFeel (&lnf);
-    testsupport::saveSnapshot (dialog, "KeyTrainerDialog");
-    dialog.setLookAndFeel (nullptr);
+    // In the frame it is shown in, for its background.
+    DialogPanelWithOkClose frame (new KeyTrainerDialog (model, 2, 1, model.m_sequence.get(), 1), 10,
+                                  juce::Colour (0xff2b2b30), true);
+    frame.setLookAndFeel (&lnf);
+    testsupport::saveSnapshot (frame, "KeyTrainerDialog");
+    frame.setLookAndFeel (nullptr);
 }

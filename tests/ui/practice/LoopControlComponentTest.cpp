@@ -79,6 +79,8 @@ TEST_F (LoopPanel, ShowsBothPagesInAWindow)
     LoopControlComponent panel (phrase, transport, nullptr);
     panel.setLookAndFeel (&lnf);
     transport.LooperNumRepeats = 4;
+    testsupport::pumpMessagesUntil ([&] { return panel.getRepetitionField().getTextFromValue (4) == panel.getRepetitionField().getTextFromValue (panel.getRepetitionField().getValue()); });
+    testsupport::pumpMessagesFor (50); // the field's text follows its value asynchronously
     testsupport::saveSnapshot (panel, "LoopControlAdjust");
     panel.getPages().setCurrentTabIndex (1);
     testsupport::saveSnapshot (panel, "LoopControlAtEnd");

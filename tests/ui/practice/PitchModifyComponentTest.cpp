@@ -75,9 +75,10 @@ TEST (PitchPanel, LaysOutForItsWidthAndShowsInAWindow)
 
     panel.setSize (150, 118); // narrower than the left column: the right column collapses
     EXPECT_EQ (panel.getAutoPitchButton().getWidth(), 0);
-    panel.setSize (270, 118);
+    panel.setSize (320, 118); // as wide as the tools panel gives it, so "Ins trans" has room for its box
 
     dsp.SetTuning (0, -3, 20);
+    testsupport::pumpMessagesFor (50); // the boxes' texts follow their values asynchronously
     testsupport::saveSnapshot (panel, "PitchPanel");
     panel.setLookAndFeel (nullptr);
 }
