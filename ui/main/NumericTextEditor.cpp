@@ -16,6 +16,11 @@ NumericTextEditor::NumericTextEditor (const juce::String& name, const juce::Stri
 
 NumericTextEditor::~NumericTextEditor() = default;
 
+void NumericTextEditor::setValue (int value)
+{
+    setText (juce::String (value) + m_unit, juce::dontSendNotification);
+}
+
 void NumericTextEditor::mouseDown (const juce::MouseEvent& e)
 {
     if (! isEnabled())

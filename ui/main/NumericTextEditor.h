@@ -28,6 +28,9 @@ public:
     const juce::String& getUnit() const noexcept { return m_unit; }
     double getValue() const noexcept { return m_value; }
 
+    /** Shows the number followed by the unit, without notifying listeners. */
+    void setValue (int value);
+
     /** The colour ids of the application's look-and-feel that the editor takes its colours from. */
     static constexpr int displayScreenColourId = 0x2340013;
     static constexpr int onDisplayScreenColourId = 0x2340014;
