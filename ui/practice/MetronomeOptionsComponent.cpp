@@ -39,7 +39,8 @@ MetronomeOptionsComponent::MetronomeOptionsComponent (MetronomeDataModel& metron
         auto& caption = m_soundCaptions[(size_t) i];
         caption.setName ("label");
         caption.setText (captions[i], juce::dontSendNotification);
-        addAndMakeVisible (attachCaptionLabel (caption, &box, true));
+        // Beside its box, in the box's parent: an attached label takes the box's coordinates as its own.
+        m_group.addAndMakeVisible (attachCaptionLabel (caption, &box, true));
 
         box.onChange = [this, &box, slot = i + 1]
         {

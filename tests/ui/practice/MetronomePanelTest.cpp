@@ -161,9 +161,9 @@ TEST_F (MetronomePanel, OptionsWindowOpensWithTheCurrentChoicesAndGoesWithThePan
     ASSERT_NE (options, nullptr);
     testsupport::pumpMessagesUntil ([options] { return options->getSubdivisionsBox().getSelectedId() == 2; }, 2000);
     EXPECT_EQ (options->getSubdivisionsBox().getText(), "8ths");
-    options->setLookAndFeel (&lnf);
-    testsupport::saveSnapshot (*options, "MetronomeOptions");
-    options->setLookAndFeel (nullptr);
+    window->setLookAndFeel (&lnf);
+    testsupport::saveSnapshot (*window, "MetronomeOptions");
+    window->setLookAndFeel (nullptr);
 
     juce::Component host;
     host.setSize (200, 240);
