@@ -22,6 +22,22 @@ CountInComponent::CountInComponent (MetronomeDataModel& metronome, TransportMode
     setWantsKeyboardFocus (true);
 }
 
+CountInComponent::Inputs CountInComponent::makeInputs (juce::Point<float> centre, int beatsPerBar, int bars, float bpm,
+                                                      float speed, int clicksPerBeat, int resumeBeat)
+{
+    Inputs inputs;
+    inputs.centre = centre;
+    inputs.beatsPerBar = juce::jmax (1, beatsPerBar);
+    inputs.bars = juce::jmax (1, bars);
+    inputs.bpm = bpm;
+    inputs.clicksPerBeat = juce::jmax (1, clicksPerBeat);
+    inputs.beatPeriod = speed > 0.0f && bpm > 0.0f ? 60.0f / (speed * bpm) : 0.5f;
+    inputs.tickPeriod = inputs.beatPeriod / (float) inputs.clicksPerBeat;
+    const auto beatsBefore = juce::jlimit (0, inputs.beatsPerBar - 1, resumeBeat - 1);
+    inputs.totalTicks = inputs.clicksPerBeat * (inputs.bars * inputs.beatsPerBar + beatsBefore);
+    return inputs;
+}
+
 CountInComponent& CountInComponent::StartCountIn (std::unique_ptr<CountInComponent>& slot, juce::Component& parent,
                                                   const Inputs& inputs, MetronomeDataModel& metronome,
                                                   TransportModel& transport, MetronomeAudioSource* source)

@@ -31,6 +31,11 @@ public:
         int clicksPerBeat = 1;
     };
 
+    /** The inputs for a count-in of whole bars at the song's tempo and the playback speed, resuming on
+        the given beat of the bar (1-based): the beats before it are counted after the whole bars. */
+    static Inputs makeInputs (juce::Point<float> centre, int beatsPerBar, int bars, float bpm, float speed,
+                              int clicksPerBeat, int resumeBeat);
+
     enum State
     {
         notStarted = 0,

@@ -63,15 +63,7 @@ struct CountIn : ::testing::Test
     /** A count-in of whole bars in 4/4 at 120 bpm, resuming on the given beat. */
     void start (int bars, int resumeBeat, int clicksPerBeat, MetronomeAudioSource* source = nullptr)
     {
-        CountInComponent::Inputs inputs;
-        inputs.centre = { 200.0f, 150.0f };
-        inputs.beatsPerBar = 4;
-        inputs.bars = bars;
-        inputs.bpm = 120.0f;
-        inputs.beatPeriod = 0.5f;
-        inputs.tickPeriod = 0.5f / (float) clicksPerBeat;
-        inputs.clicksPerBeat = clicksPerBeat;
-        inputs.totalTicks = clicksPerBeat * (bars * 4 + resumeBeat - 1);
+        const auto inputs = CountInComponent::makeInputs ({ 200.0f, 150.0f }, 4, bars, 120.0f, 1.0f, clicksPerBeat, resumeBeat);
         CountInComponent::StartCountIn (overlay, parent, inputs, metronome, transport, source);
     }
 
@@ -228,6 +220,31 @@ TEST_F (CountIn, OverlayAndBarsPopupAsDrawn)
     popup.setLookAndFeel (&lnf);
     testsupport::saveSnapshot (popup, "CountInOptionsPopup");
     popup.setLookAndFeel (nullptr);
+}
+
+TEST (CountInInputs, PeriodsFollowTheSpeedAndTheBeatsBeforeTheResumingBeatAreCounted)
+{
+    struct Case
+    {
+        int beatsPerBar, bars, clicksPerBeat, resumeBeat;
+        float speed;
+        float beatPeriod;
+        int totalTicks;
+    };
+    const Case cases[] = {
+        { 4, 1, 1, 1, 1.0f, 0.5f, 4 },
+        { 4, 1, 1, 3, 1.0f, 0.5f, 6 },
+        { 4, 2, 2, 1, 0.5f, 1.0f, 16 },
+        { 3, 1, 3, 2, 2.0f, 0.25f, 12 },
+        { 4, 1, 1, 9, 1.0f, 0.5f, 7 }, // a beat past the bar counts as its last beat
+    };
+    for (auto& c : cases)
+    {
+        const auto inputs = CountInComponent::makeInputs ({}, c.beatsPerBar, c.bars, 120.0f, c.speed, c.clicksPerBeat, c.resumeBeat);
+        EXPECT_FLOAT_EQ (inputs.beatPeriod, c.beatPeriod);
+        EXPECT_FLOAT_EQ (inputs.tickPeriod, c.beatPeriod / (float) c.clicksPerBeat);
+        EXPECT_EQ (inputs.totalTicks, c.totalTicks) << c.beatsPerBar << "/" << c.resumeBeat;
+    }
 }
 
 TEST (CountInOptionsPopupLayout, RowsShrinkWithThePopupAndNeverGoNegative)
