@@ -102,6 +102,18 @@ void MetronomeAudioSource::prepareToPlay (int, double newSampleRate)
 //==============================================================================
 void MetronomeAudioSource::setBeatCallback (std::function<void (int)> callback)
 {
+    setBeatCallback (std::move (callback), nullptr);
+}
+
+void MetronomeAudioSource::clearBeatCallback (const void* owner)
+{
+    if (owner != nullptr && owner == beatCallbackOwner)
+        setBeatCallback (nullptr, nullptr);
+}
+
+void MetronomeAudioSource::setBeatCallback (std::function<void (int)> callback, const void* owner)
+{
+    beatCallbackOwner = callback != nullptr ? owner : nullptr;
     beatCallback = std::move (callback);
     hasBeatCallback = beatCallback != nullptr;
 
@@ -125,8 +137,9 @@ void MetronomeAudioSource::timerCallback()
         beatFifo.read (1).forEach ([&] (int index) { clickIndex = beatIndices[(size_t) index]; });
 
         // The callback in force when the notice is delivered, not when it was sent.
-        if (beatCallback != nullptr)
-            beatCallback (clickIndex);
+        // A copy: the callback may replace or clear itself.
+        if (auto callback = beatCallback; callback != nullptr)
+            callback (clickIndex);
     }
 }
 

@@ -86,6 +86,12 @@ public:
     /** Called on the message thread with the index of each free-running click (0 = a bar's first)
         while set; an empty function stops the calls. */
     void setBeatCallback (std::function<void (int)> callback);
+    /** Sets the callback on behalf of an owner, replacing any other. */
+    void setBeatCallback (std::function<void (int)> callback, const void* owner);
+    /** Removes the callback only when the owner's is the one in force, so a replaced owner cannot
+        remove its successor's. */
+    void clearBeatCallback (const void* owner);
+    bool hasBeatCallbackSet() const noexcept { return hasBeatCallback.load(); }
 
     /** Names of the loaded clicks, by MIDI note (empty where no click answers). */
     juce::String getClickName (int midiNote) const;
@@ -150,6 +156,7 @@ private:
 
     std::function<void (int)> beatCallback;
     std::atomic<bool> hasBeatCallback { false };
+    const void* beatCallbackOwner = nullptr;
     juce::AbstractFifo beatFifo { 256 };
     std::array<int, 256> beatIndices {};
 

@@ -1,6 +1,7 @@
 #include "ui/practice/CountInOptionsPopup.h"
 
 #include "document/MetronomeDataModel.h"
+#include "ui/look/AppLookAndFeel.h"
 
 CountInOptionsPopup::CountInOptionsPopup (MetronomeDataModel& metronome)
     : juce::PopupMenu::CustomComponent (false),
@@ -18,13 +19,29 @@ CountInOptionsPopup::~CountInOptionsPopup() = default;
 
 void CountInOptionsPopup::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    idealWidth = 260;
-    idealHeight = 34;
+    idealWidth = 225;
+    idealHeight = 60;
+}
+
+CountInOptionsPopup::Layout CountInOptionsPopup::computeLayout (int width, int height)
+{
+    // Shrinks to nothing rather than going negative in a small popup.
+    const auto available = juce::jmax (0, height - 20);
+    const auto top = juce::jmin (8, available);
+    const auto row = juce::jmin (24, available - top);
+    const auto textWidth = juce::jmax (0, width - 20);
+    const auto labelWidth = juce::jmin (150, textWidth);
+    return { { 10, 10 + top, labelWidth, row }, { 10 + labelWidth, 10 + top, juce::jmin (80, textWidth - labelWidth), row } };
 }
 
 void CountInOptionsPopup::resized()
 {
-    auto area = getLocalBounds().reduced (4, 4);
-    m_numBars.setBounds (area.removeFromRight (90));
-    m_label.setBounds (area);
+    const auto layout = computeLayout (getWidth(), getHeight());
+    m_label.setBounds (layout.label);
+    m_numBars.setBounds (layout.slider);
+}
+
+void CountInOptionsPopup::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (AppLookAndFeel::onPrimaryColourId));
 }

@@ -14,8 +14,16 @@ public:
 
     juce::Slider& getBarsSlider() noexcept { return m_numBars; }
 
+    struct Layout
+    {
+        juce::Rectangle<int> label, slider;
+    };
+    /** Where the caption and the bars field go in a popup of the given size. */
+    static Layout computeLayout (int width, int height);
+
     void getIdealSize (int& idealWidth, int& idealHeight) override;
     void resized() override;
+    void paint (juce::Graphics& g) override;
 
 private:
     MetronomeDataModel& m_metronome;
