@@ -7,6 +7,7 @@
 #include "models/Identifiers.h"
 #include "models/TimeSignatureDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
+#include "ui/workspace/WaveformWorkArea.h"
 
 #include <cmath>
 
@@ -326,8 +327,8 @@ void TimeAndOverviewItem::enterTempo()
 
 void TimeAndOverviewItem::editTimeSignature()
 {
-    // The time-signature lane opens its marker editor once the work area records itself with the
-    // application; until then the click has nothing to open.
+    if (auto* workArea = WaveformWorkArea::getActive())
+        workArea->editTimeSignatureAt (m_lastTime);
 }
 
 void TimeAndOverviewItem::comboBoxChanged (juce::ComboBox* box)

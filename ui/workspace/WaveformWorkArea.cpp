@@ -80,9 +80,15 @@ WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataMod
     {
         m_sectionsModel = &app->m_sectionsModel;
         m_chordsModel = &app->m_chordsModel;
-    }
+        m_notesModel = &app->m_notesModel;
+        m_lyricModel = &app->m_lyricModel;
 
-    // Time-signature lane: built by its own class (a MarkerTrack subclass) once it exists.
+        // The lane follows the time-signature model itself once bound.
+        m_timeSigTrack = std::make_unique<TimeSigMarkerTrack> (app->m_timeSignatureModel, *m_beats, "Time Signature", m_viewArea);
+        addMarkerLane (*m_timeSigTrack);
+        m_timeSigTrack->setMarkerTree (app->m_timeSignatureModel.GetTree(),
+                                       app->m_songDocument != nullptr ? &app->m_songDocument->m_undoManager : nullptr);
+    }
 
     m_sectionTrack = std::make_unique<SectionMarkerTrack> (
         m_sectionsModel != nullptr ? m_sectionsModel->m_sectionTimings : juce::ValueTree (IDs::SectionTimings), "Structure",
@@ -99,7 +105,13 @@ WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataMod
         m_beats, ChordMarkerTrack::createChordMarker, "Chord");
     addMarkerLane (*m_chordTrack);
 
-    // Notes and lyric lanes: built by their own classes (MarkerTrack subclasses) once they exist.
+    m_notesTrack = std::make_unique<NotesMarkerTrack> (
+        m_notesModel != nullptr ? m_notesModel->GetTree() : juce::ValueTree (IDs::Markers), "Note", m_viewArea, m_beats);
+    addMarkerLane (*m_notesTrack);
+
+    m_lyricTrack = std::make_unique<LyricMarkerTrack> (
+        m_lyricModel != nullptr ? m_lyricModel->GetTree() : juce::ValueTree (IDs::Lyric), "Lyrics", m_viewArea, m_beats, m_lyricModel);
+    addMarkerLane (*m_lyricTrack);
 
     for (auto* lane : getMarkerTracks())
         lane->setWorkAreaLanes ({ m_chordTrack.get(), m_notesTrack.get(), m_subSectionTrack.get(), m_sectionTrack.get() });
@@ -109,15 +121,13 @@ WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataMod
     m_overlay->setAlwaysOnTop (true);
 
     addHeader (m_barHeader, std::make_unique<TrackHeader> ("Bars", m_barTrack.get(), juce::String()));
-    if (m_timeSigTrack != nullptr)
+    if (m_timeSigTrack != nullptr) // null without an application
         addHeader (m_timeSigHeader, std::make_unique<TrackHeader> ("Time Sig.", m_timeSigTrack.get(), juce::String()));
     addHeader (m_sectionHeader, std::make_unique<SectionTrackHeader> ("Structure", m_sectionTrack.get(), juce::String()));
     addHeader (m_subSectionHeader, std::make_unique<SectionTrackHeader> ("Sub-structure", m_subSectionTrack.get(), juce::String()));
     addHeader (m_chordHeader, std::make_unique<TrackHeader> ("Chords", m_chordTrack.get(), "Chords"));
-    if (m_notesTrack != nullptr)
-        addHeader (m_notesHeader, std::make_unique<TrackHeader> ("Notes", m_notesTrack.get(), juce::String()));
-    if (m_lyricTrack != nullptr)
-        addHeader (m_lyricHeader, std::make_unique<TrackHeader> ("Lyric", m_lyricTrack.get(), juce::String()));
+    addHeader (m_notesHeader, std::make_unique<TrackHeader> ("Notes", m_notesTrack.get(), juce::String()));
+    addHeader (m_lyricHeader, std::make_unique<TrackHeader> ("Lyric", m_lyricTrack.get(), juce::String()));
     m_audioHeader = std::make_unique<AudioTrackHeader> ("Audio", stems, m_waveformView.get());
     addAndMakeVisible (*m_audioHeader);
 
@@ -127,6 +137,10 @@ WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataMod
         m_sectionsModel->addListener (this);
     if (m_chordsModel != nullptr)
         m_chordsModel->addListener (this);
+    if (m_notesModel != nullptr)
+        m_notesModel->addListener (this);
+    if (m_lyricModel != nullptr)
+        m_lyricModel->addListener (this);
     m_audio->addListener (this);
 
     for (auto type : { timeSigTrack, sectionTrack, subSectionTrack, chordTrack, notesTrack, lyricTrack })
@@ -150,6 +164,10 @@ WaveformWorkArea::~WaveformWorkArea()
         m_sectionsModel->removeListener (this);
     if (m_chordsModel != nullptr)
         m_chordsModel->removeListener (this);
+    if (m_notesModel != nullptr)
+        m_notesModel->removeListener (this);
+    if (m_lyricModel != nullptr)
+        m_lyricModel->removeListener (this);
     m_audio->removeListener (this);
 
     // A reference lane may outlive the work area in its run's callback.
@@ -225,9 +243,8 @@ TrackHeader* WaveformWorkArea::getHeaderFor (const juce::Component* lane) const
 std::vector<MarkerTrack*> WaveformWorkArea::getMarkerTracks() const
 {
     std::vector<MarkerTrack*> lanes;
-    for (auto* lane : { m_timeSigTrack.get(), static_cast<MarkerTrack*> (m_sectionTrack.get()),
-                        static_cast<MarkerTrack*> (m_subSectionTrack.get()), static_cast<MarkerTrack*> (m_chordTrack.get()),
-                        m_notesTrack.get(), m_lyricTrack.get() })
+    for (auto* lane : std::initializer_list<MarkerTrack*> { m_timeSigTrack.get(), m_sectionTrack.get(), m_subSectionTrack.get(),
+                                                        m_chordTrack.get(), m_notesTrack.get(), m_lyricTrack.get() })
         if (lane != nullptr)
             lanes.push_back (lane);
 
@@ -428,6 +445,22 @@ void WaveformWorkArea::trackDeleted (TrackBaseComponent* track)
         m_activeTrack = nullptr;
 }
 
+bool WaveformWorkArea::editTimeSignatureAt (double time)
+{
+    if (m_timeSigTrack == nullptr)
+        return false;
+
+    const auto index = m_timeSigTrack->getTimeSignatureModel().GetIndexAt (time);
+    if (index < 0 || index >= m_timeSigTrack->getNumMarkers())
+        return false;
+
+    auto* marker = &m_timeSigTrack->getMarker (index);
+    m_timeSigTrack->clearSelection();
+    m_timeSigTrack->selectMarker (marker);
+    m_timeSigTrack->editMarkerInDialog ({ marker }, 0);
+    return true;
+}
+
 //==============================================================================
 void WaveformWorkArea::zoomIn()
 {
@@ -465,6 +498,17 @@ void WaveformWorkArea::subSectionTimingsChanged (juce::ValueTree& subSectionTimi
 void WaveformWorkArea::chordsChanged (juce::ValueTree& chordsTree, juce::UndoManager* um)
 {
     m_chordTrack->setMarkerTree (chordsTree, um != nullptr ? um : m_undoManager);
+}
+
+void WaveformWorkArea::notesChanged (juce::ValueTree& markersTree, juce::UndoManager* um)
+{
+    m_notesTrack->setMarkerTree (markersTree, um != nullptr ? um : m_undoManager);
+    resized(); // the new song's notes may need another height
+}
+
+void WaveformWorkArea::lyricsReplaced (LyricDataModel&, juce::ValueTree& lyricTree, juce::UndoManager* um)
+{
+    m_lyricTrack->setMarkerTree (lyricTree, um != nullptr ? um : m_undoManager);
 }
 
 void WaveformWorkArea::onPrimaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource>, double, bool,
@@ -527,12 +571,8 @@ void WaveformWorkArea::resized()
     placeIfShown (m_sectionTrack.get(), m_sectionHeader.get(), scaled (sectionLaneHeight));
     placeIfShown (m_subSectionTrack.get(), m_subSectionHeader.get(), scaled (subSectionLaneHeight));
     placeIfShown (m_chordTrack.get(), m_chordHeader.get(), scaled (chordLaneHeight));
-    if (m_notesTrack != nullptr)
-    {
-        // The notes lane grows with its number of text lines.
-        const int lines = m_notesTrack->getMarkersTree().getProperty ("NotesNumTextLines", 1);
-        placeIfShown (m_notesTrack.get(), m_notesHeader.get(), (int) (lines * (int) (16.0f * getLaneScaleFactor()) + 8));
-    }
+    // The notes lane grows with its number of text lines.
+    placeIfShown (m_notesTrack.get(), m_notesHeader.get(), NotesMarkerTrack::getTrackHeight (m_notesTrack->getMarkersTree()));
     placeIfShown (m_lyricTrack.get(), m_lyricHeader.get(), scaled (lyricLaneHeight));
 
     for (size_t i = 0; i < m_referenceTracks.size(); ++i)

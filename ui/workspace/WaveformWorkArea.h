@@ -2,11 +2,16 @@
 
 #include "audio/AudioDataModel.h"
 #include "jobs/ExtraMarkerTrack.h"
+#include "lyrics/LyricDataModel.h"
 #include "models/ChordsDataModel.h"
+#include "models/NotesDataModel.h"
 #include "models/SectionsDataModel.h"
 #include "ui/tracks/BarTrack.h"
 #include "ui/tracks/ChordMarkerTrack.h"
+#include "ui/tracks/LyricMarkerTrack.h"
+#include "ui/tracks/NotesMarkerTrack.h"
 #include "ui/tracks/SectionMarkerTrack.h"
+#include "ui/tracks/TimeSigMarkerTrack.h"
 #include "ui/workspace/AudioTrackHeader.h"
 #include "ui/workspace/TrackHeader.h"
 #include "ui/workspace/WaveformView.h"
@@ -30,6 +35,8 @@ class WaveformWorkArea : public juce::Component,
                          public juce::DragAndDropContainer,
                          private SectionsDataModel::Listener,
                          private ChordsDataModel::Listener,
+                         private NotesDataModel::Listener,
+                         private LyricDataModel::Listener,
                          private AudioDataModel::Listener
 {
 public:
@@ -89,6 +96,10 @@ public:
     /** Forgets the lane as the active one; the lanes call this as they go. */
     void trackDeleted (TrackBaseComponent* track);
 
+    /** Selects the time-signature marker in force at the time and opens its editor; false when the
+        work area has no time-signature lane or the lane no marker there. */
+    bool editTimeSignatureAt (double time);
+
     void zoomIn();
     void zoomOut();
     void zoomToFit();
@@ -97,12 +108,12 @@ public:
     const std::vector<std::shared_ptr<ExtraMarkerTrack>>& getReferenceTracks() const noexcept { return m_referenceTracks; }
     const std::vector<std::shared_ptr<TrackHeader>>& getReferenceHeaders() const noexcept { return m_referenceHeaders; }
     BarTrack* getBarTrack() const noexcept { return m_barTrack.get(); }
-    MarkerTrack* getTimeSigTrack() const noexcept { return m_timeSigTrack.get(); }
+    TimeSigMarkerTrack* getTimeSigTrack() const noexcept { return m_timeSigTrack.get(); }
     SectionMarkerTrack* getSectionTrack() const noexcept { return m_sectionTrack.get(); }
     SectionMarkerTrack* getSubSectionTrack() const noexcept { return m_subSectionTrack.get(); }
     ChordMarkerTrack* getChordTrack() const noexcept { return m_chordTrack.get(); }
-    MarkerTrack* getNotesTrack() const noexcept { return m_notesTrack.get(); }
-    MarkerTrack* getLyricTrack() const noexcept { return m_lyricTrack.get(); }
+    NotesMarkerTrack* getNotesTrack() const noexcept { return m_notesTrack.get(); }
+    LyricMarkerTrack* getLyricTrack() const noexcept { return m_lyricTrack.get(); }
     WaveformView* getWaveformView() const noexcept { return m_waveformView.get(); }
     WaveformViewScrollbar* getScrollbar() const noexcept { return m_scrollbar.get(); }
     waveOverlay* getOverlay() const noexcept { return m_overlay.get(); }
@@ -141,6 +152,8 @@ private:
     void sectionTimingsChanged (juce::ValueTree& sectionTimings, juce::UndoManager* um) override;
     void subSectionTimingsChanged (juce::ValueTree& subSectionTimings, juce::UndoManager* um) override;
     void chordsChanged (juce::ValueTree& chordsTree, juce::UndoManager* um) override;
+    void notesChanged (juce::ValueTree& markersTree, juce::UndoManager* um) override;
+    void lyricsReplaced (LyricDataModel&, juce::ValueTree& lyricTree, juce::UndoManager* um) override;
     void onPrimaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds, bool isStems,
                                       AudioFileLoader::CallbackStatus status) override;
 
@@ -166,17 +179,19 @@ private:
     AudioDataModel* m_audio;
     SectionsDataModel* m_sectionsModel = nullptr;
     ChordsDataModel* m_chordsModel = nullptr;
+    NotesDataModel* m_notesModel = nullptr;
+    LyricDataModel* m_lyricModel = nullptr;
     juce::UndoManager* m_undoManager = nullptr;
 
-    // The lanes, in stack order. The time-signature, notes and lyric lanes are built by their own
-    // classes (MarkerTrack subclasses); until those exist their slots stay empty and take no room.
+    // The lanes, in stack order. Without an application there is no time-signature model, so that
+    // slot stays empty and takes no room.
     std::unique_ptr<BarTrack> m_barTrack;
-    std::unique_ptr<MarkerTrack> m_timeSigTrack;
+    std::unique_ptr<TimeSigMarkerTrack> m_timeSigTrack;
     std::unique_ptr<SectionMarkerTrack> m_sectionTrack;
     std::unique_ptr<SectionMarkerTrack> m_subSectionTrack;
     std::unique_ptr<ChordMarkerTrack> m_chordTrack;
-    std::unique_ptr<MarkerTrack> m_notesTrack;
-    std::unique_ptr<MarkerTrack> m_lyricTrack;
+    std::unique_ptr<NotesMarkerTrack> m_notesTrack;
+    std::unique_ptr<LyricMarkerTrack> m_lyricTrack;
 
     std::unique_ptr<WaveformView> m_waveformView;
     std::unique_ptr<WaveformViewScrollbar> m_scrollbar;

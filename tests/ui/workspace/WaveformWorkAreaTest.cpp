@@ -1,4 +1,7 @@
 #include "models/Identifiers.h"
+#include "ui/main/FloatingToolWindow.h"
+#include "ui/main/TimeAndOverviewItem.h"
+#include "ui/tracks/TimeSigEditor.h"
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/look/AppTheme.h"
 #include "ui/tracks/LaneScaleFactor.h"
@@ -319,6 +322,116 @@ TEST (WaveformWorkArea, PressingALaneKeepsOnlyItsSelectionAndEscapeClearsAll)
     f.app.m_viewAreaModel.m_followSuspendCount = 0;
 }
 
+TEST (WaveformWorkArea, TimeSigNotesAndLyricLanesStackWhenShownAndTakeNoRoomWhenHidden)
+{
+    Area f (600, 400);
+    auto& a = *f.area;
+    ASSERT_NE (a.getTimeSigTrack(), nullptr);
+    EXPECT_EQ (a.getTimeSigTrack()->getLaneName(), "Time Signature");
+    EXPECT_EQ (a.getNotesTrack()->getLaneName(), "Note");
+    EXPECT_EQ (a.getLyricTrack()->getLaneName(), "Lyrics");
+    EXPECT_EQ (a.getHeaderFor (a.getTimeSigTrack())->getName(), "Time Sig.");
+    EXPECT_EQ (a.getHeaderFor (a.getNotesTrack())->getName(), "Notes");
+    EXPECT_EQ (a.getHeaderFor (a.getLyricTrack())->getName(), "Lyric");
+    EXPECT_EQ (a.getNotesTrack()->getWorkAreaLanes().sections, a.getSectionTrack());
+
+    // Hidden by default: the view starts right under the chord lane.
+    for (auto* lane : { (juce::Component*) a.getTimeSigTrack(), (juce::Component*) a.getNotesTrack(),
+                        (juce::Component*) a.getLyricTrack() })
+    {
+        EXPECT_FALSE (lane->isVisible());
+        EXPECT_FALSE (a.getHeaderFor (lane)->isVisible());
+    }
+    EXPECT_EQ (a.getWaveformView()->getY(), 1 + 35 + 30 + 40);
+
+    for (auto type : { WaveformWorkArea::timeSigTrack, WaveformWorkArea::notesTrack, WaveformWorkArea::lyricTrack })
+        a.setTrackVisible (type, true);
+    EXPECT_TRUE ((bool) f.layout["IsTimeSignatureTrackVisible"]);
+    EXPECT_TRUE ((bool) f.layout["IsNoteTrackVisible"]);
+    EXPECT_TRUE ((bool) f.layout["IsLyricTrackVisible"]);
+
+    EXPECT_EQ (a.getTimeSigTrack()->getBounds(), juce::Rectangle<int> (101, 36, 498, 25));
+    EXPECT_EQ (a.getSectionTrack()->getY(), 61);
+    EXPECT_EQ (a.getChordTrack()->getY(), 91);
+    EXPECT_EQ (a.getNotesTrack()->getBounds(), juce::Rectangle<int> (101, 131, 498, 24)); // one line: 16 + 8
+    EXPECT_EQ (a.getLyricTrack()->getBounds(), juce::Rectangle<int> (101, 155, 498, 40));
+    EXPECT_EQ (a.getHeaderFor (a.getLyricTrack())->getBounds(), juce::Rectangle<int> (1, 155, 100, 40));
+    EXPECT_EQ (a.getWaveformView()->getY(), 195);
+
+    // A song's notes tree with a three-line note makes the lane taller through the notes model.
+    juce::ValueTree notes (IDs::Markers);
+    notes.appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, 1.0 }, { IDs::endTime, 2.0 },
+                                                       { IDs::markerText, "Verse\nsoft\nlouder" } }),
+                       nullptr);
+    juce::UndoManager undo;
+    f.app.m_notesModel.SetTree (notes, &undo);
+    EXPECT_EQ (a.getNotesTrack()->getMarkersTree(), notes);
+    EXPECT_EQ (a.getNotesTrack()->getUndoManager(), &undo);
+    EXPECT_EQ (a.getNotesTrack()->getHeight(), 3 * 16 + 8);
+    EXPECT_EQ (a.getLyricTrack()->getY(), 131 + 56);
+
+    juce::ValueTree lyrics (IDs::Lyric);
+    f.app.m_lyricModel.SetTree (lyrics, &undo);
+    EXPECT_EQ (a.getLyricTrack()->getMarkersTree(), lyrics);
+
+    // Hiding them again gives their room back.
+    for (auto type : { WaveformWorkArea::timeSigTrack, WaveformWorkArea::notesTrack, WaveformWorkArea::lyricTrack })
+        a.setTrackVisible (type, false);
+    EXPECT_EQ (a.getSectionTrack()->getY(), 36);
+    EXPECT_EQ (a.getWaveformView()->getY(), 1 + 35 + 30 + 40);
+
+    juce::ValueTree noLyrics (IDs::Lyric);
+    f.app.m_lyricModel.SetTree (noLyrics, nullptr);
+    f.app.m_notesModel.SetTree (juce::ValueTree (IDs::Markers), nullptr);
+}
+
+TEST (WaveformWorkArea, TheDisplaysSignatureClickEditsTheSignatureInForce)
+{
+    Area f (600, 300);
+    auto& a = *f.area;
+    ASSERT_EQ (WaveformWorkArea::getActive(), &a);
+    auto& signatures = f.app.m_timeSignatureModel;
+    TimeSigEditor::setLastNumBars (8);
+
+    // Without signatures there is nothing to open.
+    signatures.SetTree (juce::ValueTree (IDs::TimeSigs), nullptr);
+    EXPECT_FALSE (a.editTimeSignatureAt (5.0));
+    EXPECT_EQ (a.getTimeSigTrack()->getEditorWindow(), nullptr);
+
+    juce::ValueTree tree (IDs::TimeSigs);
+    for (const auto& [start, text, bar] : { std::tuple { 0.0, "4/4", 0 }, std::tuple { 12.0, "3/4", 6 } })
+        tree.appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, start }, { IDs::endTime, start + 0.5 },
+                                                          { IDs::markerText, text }, { IDs::barNumber, bar } }),
+                          nullptr);
+    signatures.SetTree (tree, nullptr);
+    ASSERT_EQ (a.getTimeSigTrack()->getNumMarkers(), 2);
+
+    // The control bar's display opens it at its last playhead time.
+    TimeAndOverviewItem display (f.app.m_beatsModel, f.app.m_transportModel, f.app.m_chordsModel, f.app.m_dspModel);
+    display.updateForTime (13.0);
+    juce::Button* button = nullptr;
+    for (auto* child : display.getChildren())
+        if (child->getName() == "xOutlined")
+            button = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (button, nullptr);
+    button->onClick();
+
+    auto* lane = a.getTimeSigTrack();
+    ASSERT_NE (lane->getEditorWindow(), nullptr);
+    ASSERT_EQ (lane->getSelection().size(), 1);
+    EXPECT_EQ (lane->getSelection()[0], &lane->getMarker (1));
+
+    lane->closeMarkerEditorWindow();
+    EXPECT_TRUE (a.editTimeSignatureAt (3.0));
+    ASSERT_EQ (lane->getSelection().size(), 1);
+    EXPECT_EQ (lane->getSelection()[0], &lane->getMarker (0));
+    lane->closeMarkerEditorWindow();
+    EXPECT_EQ (lane->getEditorWindow(), nullptr);
+
+    signatures.SetTree (juce::ValueTree (IDs::TimeSigs), nullptr);
+    TimeSigEditor::setLastNumBars (8);
+}
+
 TEST (WaveformWorkArea, Snapshot)
 {
     AppTheme theme;
@@ -329,9 +442,30 @@ TEST (WaveformWorkArea, Snapshot)
     juce::LookAndFeel::setDefaultLookAndFeel (&lnf);
     struct Restore { ~Restore() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); } } restore;
 
-    Area f (900, 320);
+    Area f (900, 440);
     auto& a = *f.area;
     a.setTrackVisible (WaveformWorkArea::subSectionTrack, true);
+    for (auto type : { WaveformWorkArea::timeSigTrack, WaveformWorkArea::notesTrack, WaveformWorkArea::lyricTrack })
+        a.setTrackVisible (type, true);
+
+    const auto marker = [] (double start, double end, const juce::String& text, const juce::String& colour)
+    {
+        return juce::ValueTree (IDs::Marker, { { IDs::startTime, start }, { IDs::endTime, end }, { IDs::markerText, text },
+                                               { IDs::markerColor, colour } });
+    };
+    juce::ValueTree signatures (IDs::TimeSigs);
+    signatures.appendChild (marker (0.0, 0.5, "4/4", "ff6fa8dc").setProperty (IDs::barNumber, 0, nullptr), nullptr);
+    signatures.appendChild (marker (10.0, 10.5, "3/4", "ff6fa8dc").setProperty (IDs::barNumber, 5, nullptr), nullptr);
+    f.app.m_timeSignatureModel.SetTree (signatures, nullptr);
+    juce::ValueTree notes (IDs::Markers);
+    notes.appendChild (marker (2.5, 2.5, "Intro\nquiet", "ffffd966"), nullptr);
+    notes.appendChild (marker (12.0, 12.0, "Solo 2", "ffe06666"), nullptr);
+    f.app.m_notesModel.SetTree (notes, nullptr);
+    juce::ValueTree lyrics (IDs::Lyric);
+    lyrics.appendChild (marker (1.0, 6.0, "first line of words", "ffd9ead3"), nullptr);
+    lyrics.appendChild (marker (6.0, 9.0, "...", "ffd9ead3"), nullptr);
+    lyrics.appendChild (marker (9.0, 15.0, "second line", "ff9fc5e8"), nullptr);
+    f.app.m_lyricModel.SetTree (lyrics, nullptr);
     juce::ValueTree chords (IDs::Chords);
     const char* names[] = { "C", "Am7", "F", "G7" };
     for (int i = 0; i < 4; ++i)
