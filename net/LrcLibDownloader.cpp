@@ -1,6 +1,7 @@
 #include "net/LrcLibDownloader.h"
 
 #include "app/TheApp.h"
+#include "net/BrevantSoundServer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,6 +88,14 @@ LrcLibDownloader::Answer LrcLibDownloader::readAnswer (const juce::String& json)
 
 std::atomic<juce::int64> LrcLibDownloader::nextAllowedRequestTime { 0 };
 
+void LrcLibDownloader::useSettings (const juce::PropertySet& settings)
+{
+    m_baseUrl = settings.getValue ("LyricServiceBaseUrl").trim();
+    if (m_baseUrl.isEmpty())
+        m_baseUrl = defaultBaseUrl;
+    m_makerWebAddress = settings.getValue ("WebSiteBaseUrl").trim();
+}
+
 juce::String LrcLibDownloader::messageForStatus (int statusCode)
 {
     if (statusCode >= 500 && statusCode <= 599)
@@ -141,10 +150,7 @@ LrcLibDownloader::LyricType LrcLibDownloader::requestLyrics()
         return Failed;
     }
 
-    const juce::URL base (m_baseUrl);
-    const bool allowed = m_baseUrl.startsWithIgnoreCase ("https://")
-                      || (m_baseUrl.startsWithIgnoreCase ("http://") && base.getDomain() == "127.0.0.1");
-    if (! allowed)
+    if (! BrevantSoundServer::isAcceptedBaseUrl (m_baseUrl))
     {
         m_message = "Unable to connect to the lyric service. Please check your connection and try again.";
         return Failed;

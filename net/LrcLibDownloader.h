@@ -37,8 +37,15 @@ public:
 
     static std::atomic<juce::int64> nextAllowedRequestTime; // ms since the epoch; only ever grows
 
+    /** The public service, used while the "LyricServiceBaseUrl" setting is empty. */
+    static constexpr const char* defaultBaseUrl = "https://lrclib.net";
+
+    /** Takes the service's address from "LyricServiceBaseUrl" and the maker's web address for the
+        User-Agent from "WebSiteBaseUrl". */
+    void useSettings (const juce::PropertySet& settings);
+
     /** The service's scheme and host; only https, or plain http to 127.0.0.1. */
-    juce::String m_baseUrl, m_makerWebAddress;
+    juce::String m_baseUrl { defaultBaseUrl }, m_makerWebAddress;
     juce::String m_trackName, m_artistName, m_albumName;
     float m_duration = 0.0f;
     int m_connectTimeoutMs = 10000;

@@ -1,5 +1,7 @@
 #include "net/LrcLibDownloader.h"
 
+#include "support/LoopbackHttpServer.h"
+
 #include <gtest/gtest.h>
 
 TEST (LrcLibDownloader, RequestCarriesOnlyTheSetParametersInOrderAndEncoded)
@@ -66,75 +68,11 @@ TEST (LrcLibDownloader, ARateLimitHoldsLaterRequestsAndNeverShrinks)
 
 namespace
 {
-/** An HTTP server on 127.0.0.1 that answers each connection with the next canned reply and keeps the
-    request it got. */
-struct LoopbackServer : juce::Thread
-{
-    explicit LoopbackServer (std::vector<std::string> cannedReplies) : juce::Thread ("loopback"), replies (std::move (cannedReplies))
-    {
-        socket.createListener (0, "127.0.0.1");
-        startThread();
-    }
-    ~LoopbackServer() override
-    {
-        signalThreadShouldExit();
-        socket.close();
-        stopThread (2000);
-    }
-
-    juce::String baseUrl() const { return "http://127.0.0.1:" + juce::String (socket.getBoundPort()); }
-
-    void run() override
-    {
-        for (const auto& reply : replies)
-        {
-            std::unique_ptr<juce::StreamingSocket> client (socket.waitForNextConnection());
-            if (client == nullptr || threadShouldExit())
-                return;
-
-            std::string request;
-            char buffer[4096];
-            while (request.find ("\r\n\r\n") == std::string::npos)
-            {
-                // The request may not have arrived yet when the connection is taken.
-                if (client->waitUntilReady (true, 5000) != 1)
-                    break;
-                const auto got = client->read (buffer, sizeof (buffer), false);
-                if (got <= 0)
-                    break;
-                request.append (buffer, (size_t) got);
-            }
-            {
-                const juce::ScopedLock lock (mutex);
-                requests.add (request);
-            }
-            for (size_t sent = 0; sent < reply.size();)
-            {
-                const auto n = client->write (reply.data() + sent, (int) std::min<size_t> (65536, reply.size() - sent));
-                if (n <= 0)
-                    break;
-                sent += (size_t) n;
-            }
-        }
-    }
-
-    juce::StringArray received() const
-    {
-        const juce::ScopedLock lock (mutex);
-        return requests;
-    }
-
-    juce::StreamingSocket socket;
-    std::vector<std::string> replies;
-    juce::CriticalSection mutex;
-    juce::StringArray requests;
-};
+using Server = testsupport::LoopbackHttpServer;
 
 std::string reply (const std::string& status, const std::string& body, const std::string& headers = "", bool announceLength = true)
 {
-    // The framework's reader drops the first header line after the status line, so a harmless one leads.
-    return "HTTP/1.1 " + status + "\r\nServer: loopback\r\n" + headers + (announceLength ? "Content-Length: " + std::to_string (body.size()) + "\r\n" : "")
-         + "Connection: close\r\n\r\n" + body;
+    return Server::answer (status, body, headers, announceLength).raw;
 }
 
 struct Outcome
@@ -143,11 +81,13 @@ struct Outcome
     juce::String lyrics, message;
 };
 
-Outcome download (const LoopbackServer& server)
+Outcome download (const Server& server)
 {
     LrcLibDownloader downloader;
-    downloader.m_baseUrl = server.baseUrl();
-    downloader.m_makerWebAddress = "https://maker.example";
+    juce::PropertySet settings;
+    settings.setValue ("LyricServiceBaseUrl", server.baseUrl());
+    settings.setValue ("WebSiteBaseUrl", "https://maker.example");
+    downloader.useSettings (settings);
     downloader.m_trackName = "Song";
     downloader.m_artistName = "Band";
     downloader.m_duration = 180.0f;
@@ -165,19 +105,19 @@ TEST (LrcLibDownloader, TalksToTheServiceAndSurvivesHostileAnswers)
 {
     using L = LrcLibDownloader;
     {
-        LoopbackServer server ({ reply ("200 OK", R"({"trackName":"Song","syncedLyrics":"[00:01.00]hi"})") });
+        Server server ({ Server::answer ("200 OK", R"({"trackName":"Song","syncedLyrics":"[00:01.00]hi"})") });
         const auto outcome = download (server);
         EXPECT_EQ (outcome.type, L::Synced);
         EXPECT_EQ (outcome.lyrics, "[00:01.00]hi");
-        const auto request = server.received()[0];
+        const auto request = server.requests()[0];
         EXPECT_TRUE (request.startsWith ("GET /api/get?track_name=Song&artist_name=Band&duration=180 HTTP/1.1\r\n")) << request;
         EXPECT_TRUE (request.contains ("\r\nAccept: application/json\r\n")) << request;
         EXPECT_TRUE (request.contains ("\r\nUser-Agent: Quavero 5 v5.0.03 (https://maker.example)\r\n")) << request;
     }
     {
-        LoopbackServer server ({ reply ("404 Not Found", ""), reply ("404 Not Found", "") });
+        Server server ({ Server::answer ("404 Not Found", ""), Server::answer ("404 Not Found", "") });
         EXPECT_EQ (download (server).type, L::NotFound);
-        EXPECT_EQ (server.received().size(), 2) << "asked once more, then final";
+        EXPECT_EQ (server.requests().size(), 2) << "asked once more, then final";
     }
 
     const struct { std::string reply; juce::String message; } hostile[] = {
@@ -188,20 +128,85 @@ TEST (LrcLibDownloader, TalksToTheServiceAndSurvivesHostileAnswers)
     };
     for (const auto& h : hostile)
     {
-        LoopbackServer server ({ h.reply });
+        Server server ({ { h.reply } });
         const auto outcome = download (server);
         EXPECT_EQ (outcome.type, L::Failed) << h.reply.substr (0, 40);
         EXPECT_EQ (outcome.message, h.message) << h.reply.substr (0, 40);
         EXPECT_TRUE (outcome.lyrics.isEmpty());
-        EXPECT_EQ (server.received().size(), 1) << "no redirect followed";
+        EXPECT_EQ (server.requests().size(), 1) << "no redirect followed";
     }
 
     {
-        LoopbackServer server ({ reply ("429 Too Many", "", "Retry-After: 120\r\n") });
+        Server server ({ Server::answer ("429 Too Many", "", "Retry-After: 120\r\n") });
         EXPECT_EQ (download (server).message, L::rateLimitMessage (120));
         const auto refused = download (server);
         EXPECT_TRUE (refused.message.startsWith ("The lyric service is temporarily limiting requests. Please try again in 1")) << refused.message;
-        EXPECT_EQ (server.received().size(), 1) << "the second request was refused here";
+        EXPECT_EQ (server.requests().size(), 1) << "the second request was refused here";
         L::nextAllowedRequestTime = 0;
     }
+}
+
+TEST (LrcLibDownloader, BodiesAreCappedAtTwoMebibytesWithOrWithoutAnAnnouncedLength)
+{
+    using L = LrcLibDownloader;
+    const std::string json = R"({"trackName":"t","syncedLyrics":"[00:01.00]x"})";
+    const auto padded = [&json] (size_t size) { return json + std::string (size - json.size(), ' '); };
+    const juce::String tooLarge ("The lyric service returned an unexpectedly large response.");
+
+    const struct { size_t size; bool announced; L::LyricType type; juce::String message; } cases[] = {
+        { (size_t) L::maxBodyBytes, true, L::Synced, {} },
+        { (size_t) L::maxBodyBytes, false, L::Synced, {} },
+        { (size_t) L::maxBodyBytes + 1, true, L::Failed, tooLarge },
+        { (size_t) L::maxBodyBytes + 1, false, L::Failed, tooLarge },
+        { (size_t) 3 * 1024 * 1024, true, L::Failed, tooLarge },
+        { (size_t) 3 * 1024 * 1024, false, L::Failed, tooLarge },
+    };
+    for (const auto& c : cases)
+    {
+        Server server ({ Server::answer ("200 OK", padded (c.size), "", c.announced) });
+        const auto outcome = download (server);
+        EXPECT_EQ (outcome.type, c.type) << c.size << (c.announced ? " announced" : " unannounced");
+        EXPECT_EQ (outcome.message, c.message) << c.size << (c.announced ? " announced" : " unannounced");
+        EXPECT_EQ (outcome.lyrics, c.type == L::Synced ? "[00:01.00]x" : "");
+    }
+}
+
+TEST (LrcLibDownloader, AServerThatNeverAnswersEndsInAFailureAfterTheTimeOut)
+{
+    Server server ({ Server::silence() });
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto outcome = download (server);
+
+    EXPECT_EQ (outcome.type, LrcLibDownloader::Failed);
+    EXPECT_EQ (outcome.message, "Unable to connect to the lyric service. Please check your connection and try again.");
+    EXPECT_TRUE (outcome.lyrics.isEmpty());
+    EXPECT_EQ (server.requests().size(), 1);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 60000u) << "only a bound against hanging";
+}
+
+TEST (LrcLibDownloader, TheServiceAddressIsASettingAndOnlySafeAddressesAreUsed)
+{
+    LrcLibDownloader downloader;
+    juce::PropertySet settings;
+    downloader.useSettings (settings);
+    EXPECT_EQ (downloader.m_baseUrl, LrcLibDownloader::defaultBaseUrl);
+    EXPECT_TRUE (downloader.m_baseUrl.startsWith ("https://"));
+
+    Server server ({ Server::answer ("200 OK", R"({"trackName":"t","plainLyrics":"p"})") });
+    const auto port = server.baseUrl().fromLastOccurrenceOf (":", false, false);
+    for (const auto& refused : { "http://localhost:" + port, "ftp://127.0.0.1:" + port, juce::String ("https://") })
+    {
+        settings.setValue ("LyricServiceBaseUrl", refused);
+        downloader.useSettings (settings);
+        downloader.m_trackName = "t";
+        EXPECT_EQ (downloader.requestLyrics(), LrcLibDownloader::Failed) << refused;
+        EXPECT_EQ (downloader.m_message, "Unable to connect to the lyric service. Please check your connection and try again.");
+    }
+    EXPECT_TRUE (server.requests().isEmpty()) << "nothing sent to a refused address";
+
+    settings.setValue ("LyricServiceBaseUrl", server.baseUrl() + "/");
+    downloader.useSettings (settings);
+    EXPECT_EQ (downloader.requestLyrics(), LrcLibDownloader::Plain);
+    EXPECT_EQ (downloader.m_lyrics, "p");
+    EXPECT_TRUE (server.requests()[0].startsWith ("GET /api/get?track_name=t HTTP/1.1\r\n")) << server.requests()[0];
 }
