@@ -1,5 +1,6 @@
 #include "document/AppSettings.h"
 #include "models/Identifiers.h"
+#include "ui/look/AppLookAndFeel.h"
 #include "ui/workspace/BottomPanelContent.h"
 
 #include "support/ScopedApp.h"
@@ -145,11 +146,14 @@ TEST_F (BottomPanelFixture, AutoTidyToggleWritesTheSetting)
 
 TEST_F (BottomPanelFixture, Snapshots)
 {
+    AppLookAndFeel lnf;
     BottomPanelContent panel (app.app->m_dspModel);
+    panel.setLookAndFeel (&lnf);
     panel.setCurrentTabIndex (BottomPanelContent::analyzersTab);
     panel.setSize (1100, 260);
     testsupport::saveSnapshot (panel, "BottomPanel_Analyzers");
 
     panel.setSize (560, 260);
     testsupport::saveSnapshot (panel, "BottomPanel_Narrow");
+    panel.setLookAndFeel (nullptr);
 }
