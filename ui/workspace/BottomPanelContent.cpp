@@ -1,0 +1,74 @@
+#include "ui/workspace/BottomPanelContent.h"
+
+#include "app/TheApp.h"
+#include "document/AppSettings.h"
+
+#include <stdexcept>
+
+namespace
+{
+const juce::Identifier activeTabKey { "BP.ActiveTab" };
+
+const DataModelStore& store()
+{
+    auto* app = TheApp::getApp();
+    if (app == nullptr)
+        throw DataModelStore::notFoundText;
+    return app->m_models;
+}
+
+template <typename Model>
+Model& model (const char* name)
+{
+    return *store().Get<Model> (name);
+}
+
+juce::ValueTree uiState()
+{
+    auto* app = TheApp::getApp();
+    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_uiState : juce::ValueTree();
+}
+} // namespace
+
+BottomPanelContent::BottomPanelContent (DspDataModel& dsp)
+    : tools (dsp, model<MetronomeDataModel> ("Metronome"), model<TransportModel> ("Transport"),
+             model<PhraseTrainerDataModel> ("PhraseTrainer"), model<KeyTrainerDataModel> ("KeyTrainer"),
+             model<ChordsDataModel> ("Chords"))
+{
+    setName ("BottomPanelContent");
+    setOutline (0);
+    setIndent (5);
+    getTabbedButtonBar().setName ("BottomPanelContentTabs");
+    getTabbedButtonBar().setMinimumTabScaleFactor (0.5);
+
+    addTab ("Tools", juce::Colours::transparentBlack, &tools, false);
+    addTab ("Mixer/Stems", juce::Colours::transparentBlack, &mixer, false);
+    addTab ("Analyzers", juce::Colours::transparentBlack, &analyzers, false);
+
+    setCurrentTabIndex ((int) uiState().getProperty (activeTabKey, 0));
+    placePianoToggle();
+}
+
+BottomPanelContent::~BottomPanelContent()
+{
+    auto state = uiState();
+    if (state.isValid())
+        state.setProperty (activeTabKey, getCurrentTabIndex(), nullptr);
+    // Taking the tabs down changes the current tab; the owner's hook must not hear of that.
+    onTabChanged = nullptr;
+    clearTabs();
+}
+
+void BottomPanelContent::resized()
+{
+    QvTabbedComponent::resized();
+    placePianoToggle();
+}
+
+void BottomPanelContent::currentTabChanged (int index, const juce::String& name)
+{
+    getTabbedButtonBar().resized();
+    placePianoToggle();
+    if (onTabChanged)
+        onTabChanged (index, name);
+}
