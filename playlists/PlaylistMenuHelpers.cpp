@@ -67,7 +67,7 @@ juce::File proposeNewPlaylistFile (const juce::File& fallbackFolder, const juce:
         target = target.getParentDirectory();
     }
 
-    return target.getNonexistentChildFile ("playlist", ".qvpl", false);
+    return target.getNonexistentChildFile ("playlist", ".qvpl", true);
 }
 
 bool finishNewPlaylist (PlaylistsDataModel& model, const juce::File& proposal, const juce::String& name,
