@@ -75,6 +75,7 @@ public:
     void setSettings (AppSettings* settings) noexcept { m_settings = settings; }
     void setTransportModel (TransportModel* transport) noexcept { m_transport = transport; }
     void setSongOpener (SongOpener* opener) noexcept { m_opener = opener; }
+    SongOpener* getSongOpener() const noexcept { return m_opener; }
     /** Where the model's notices go. */
     void setPromptService (PromptService* prompts) noexcept { m_prompts = prompts; }
     /** Hears the player tell that a song played to its end; the player must go first. */
