@@ -5,6 +5,7 @@
 #include "models/TimeSignatureDataModel.h"
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/tracks/BarEditorInLoopRegion.h"
+#include "ui/workspace/WaveformWorkArea.h"
 
 #include <cmath>
 
@@ -24,8 +25,9 @@ Model& lookUpModel (const char* name)
     return *app->m_models.Get<Model> (name);
 }
 
-/** A 32 x 32 cursor drawn in code: arrows apart (0), stretch (1), bar with arrows (2), marker with arrows (3). */
-juce::MouseCursor makeCursor (int kind)
+} // namespace
+
+juce::MouseCursor BarTrack::makeLaneCursor (int kind)
 {
     juce::Image image (juce::Image::ARGB, 32, 32, true);
     juce::Graphics g (image);
@@ -72,7 +74,6 @@ juce::MouseCursor makeCursor (int kind)
 
     return { image, 16, 16 };
 }
-} // namespace
 
 BarTrack::BarTrack (ViewAreaDataModel& viewArea, TransportModel& transport, BeatsDataModel& beats)
     : ProgressMonitorSite ("Bars " + std::to_string (nextInstanceNumber++), "Analyzing Beats:", this,
@@ -84,10 +85,10 @@ BarTrack::BarTrack (ViewAreaDataModel& viewArea, TransportModel& transport, Beat
       m_viewArea (viewArea),
       m_transport (transport),
       m_beats (beats),
-      m_moveAllCursor (makeCursor (0)),
-      m_stretchCursor (makeCursor (1)),
-      m_moveBarCursor (makeCursor (2)),
-      m_rangeCursor (makeCursor (3))
+      m_moveAllCursor (makeLaneCursor (0)),
+      m_stretchCursor (makeLaneCursor (1)),
+      m_moveBarCursor (makeLaneCursor (2)),
+      m_rangeCursor (makeLaneCursor (3))
 {
     m_viewArea.addListener (this);
     m_transport.addListener (this);
@@ -111,6 +112,8 @@ BarTrack::BarTrack (ViewAreaDataModel& viewArea, TransportModel& transport, Beat
 
 BarTrack::~BarTrack()
 {
+    if (auto* workArea = WaveformWorkArea::getActive())
+        workArea->trackDeleted (this);
     m_viewArea.removeListener (this);
     m_transport.removeListener (this);
     m_beats.removeListener (this);
@@ -789,8 +792,8 @@ void BarTrack::popupMenuResult (int itemId)
         case deleteBarItem:   deleteBarAt (m_mouseDownPos.x); break;
 
         case zoomToFitLoopCommand:
-            if (auto* app = TheApp::getApp())
-                app->m_commandManager.invokeDirectly (zoomToFitLoopCommand, true);
+            if (auto* workArea = WaveformWorkArea::forLane (*this))
+                workArea->zoomToFitRange (zoomToFitLoopCommand, m_transport.playheadTime.get());
             break;
 
         default: break;
@@ -1028,4 +1031,18 @@ void BarTrack::ShowBarEditorForLoopedRegions()
 {
     m_barEditorWindow = BarEditorInLoopRegion::openWindow (*this, m_transport, m_beats, m_undoManager,
                                                            [this] { m_barEditorWindow.reset(); });
+}
+
+void BarTrack::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto* workArea = WaveformWorkArea::forLane (*this);
+    if (workArea == nullptr || ! workArea->forwardWheelToView (e, wheel))
+        TrackBaseComponent::mouseWheelMove (e, wheel);
+}
+
+void BarTrack::mouseMagnify (const juce::MouseEvent& e, float scale)
+{
+    auto* workArea = WaveformWorkArea::forLane (*this);
+    if (workArea == nullptr || ! workArea->forwardMagnifyToView (e, scale))
+        TrackBaseComponent::mouseMagnify (e, scale);
 }

@@ -34,6 +34,10 @@ public:
         virtual void dragReferenceChanged (int visible, double seconds) = 0;
     };
 
+    /** A 32 x 32 cursor drawn in code, hot spot in the middle: arrows apart (0), stretch (1), arrows on both
+        sides of a bar (2), arrows under a marker (3). */
+    static juce::MouseCursor makeLaneCursor (int kind);
+
     void addListener (Listener* listener) { m_listeners.add (listener); }
     void removeListener (Listener* listener) { m_listeners.remove (listener); }
     void setDragReferenceVisible (int visible);
@@ -86,6 +90,9 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    /** Wheel and pinch scroll and zoom the whole work area through its view. */
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;

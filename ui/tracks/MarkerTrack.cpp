@@ -8,6 +8,7 @@
 #include "ui/tracks/BarTrack.h"
 #include "ui/tracks/EditMarkerDialogWindow.h"
 #include "ui/tracks/MarkerEditControl.h"
+#include "ui/workspace/WaveformWorkArea.h"
 
 #include <cctype>
 #include <cmath>
@@ -56,8 +57,15 @@ void MarkerTrack::initialise()
         app->m_commandManager.registerAllCommandsForTarget (this);
 }
 
+juce::MouseCursor MarkerTrack::makeRippleCursor()
+{
+    return BarTrack::makeLaneCursor (2);
+}
+
 MarkerTrack::~MarkerTrack()
 {
+    if (auto* workArea = WaveformWorkArea::getActive())
+        workArea->trackDeleted (this);
     m_editorWindow.reset(); // its control points at our markers
     setViewArea (nullptr);
     m_dragCopy.reset();
@@ -762,13 +770,13 @@ void MarkerTrack::mouseMove (const juce::MouseEvent& e)
     else if (mods.isAltDown() && ! mods.isShiftDown() && ! mods.isCtrlDown())
         setMouseCursor (juce::MouseCursor::CopyingCursor);
     else if (hit.zone == MarkerHit::boundary)
-        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        setMouseCursor (m_contiguous && ctrlAlt ? m_rippleCursor : juce::MouseCursor::LeftRightResizeCursor);
     else if (hit.zone == MarkerHit::startEdge)
         setMouseCursor (juce::MouseCursor::LeftEdgeResizeCursor);
     else if (hit.zone == MarkerHit::endEdge)
         setMouseCursor (juce::MouseCursor::RightEdgeResizeCursor);
     else if (hit.zone == MarkerHit::body && m_contiguous && ctrlAlt && hit.marker->selected)
-        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        setMouseCursor (m_rippleCursor);
     else
         setMouseCursor (juce::MouseCursor::NormalCursor);
 }
@@ -2059,6 +2067,13 @@ void MarkerTrack::popupMenuResult (int result)
         return;
     }
 
+    if (result == zoomToFitSection || result == zoomToFitNotes)
+    {
+        if (auto* workArea = WaveformWorkArea::forLane (*this))
+            workArea->zoomToFitRange (result, t);
+        return;
+    }
+
     if (result >= replaceLabelBase && result < replaceLabelBase + 100)
     {
         if (m_labelSet == nullptr)
@@ -2425,4 +2440,18 @@ void MarkerTrack::revealMarker (GenericMarker* marker)
         start = songEnd - V;
 
     m_viewArea->SetVisibleStart (juce::jmax (0.0, start));
+}
+
+void MarkerTrack::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto* workArea = WaveformWorkArea::forLane (*this);
+    if (workArea == nullptr || ! workArea->forwardWheelToView (e, wheel))
+        TrackBaseComponent::mouseWheelMove (e, wheel);
+}
+
+void MarkerTrack::mouseMagnify (const juce::MouseEvent& e, float scale)
+{
+    auto* workArea = WaveformWorkArea::forLane (*this);
+    if (workArea == nullptr || ! workArea->forwardMagnifyToView (e, scale))
+        TrackBaseComponent::mouseMagnify (e, scale);
 }

@@ -73,6 +73,8 @@ public:
     /** Free (false) or contiguous (true); fixed by the concrete lane before use. */
     void setContiguous (bool contiguous) { m_contiguous = contiguous; }
     bool isContiguous() const noexcept { return m_contiguous; }
+    /** Shown over a boundary, or a selected marker, that a control+alt drag would ripple. */
+    const juce::MouseCursor& getRippleCursor() const noexcept { return m_rippleCursor; }
     /** The lane's short name (for "add <name> marker") and the snapping provider (may be null). */
     void setName (const juce::String& name) { m_name = name; }
     const juce::String& getLaneName() const noexcept { return m_name; }
@@ -151,6 +153,9 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    /** Wheel and pinch scroll and zoom the whole work area through its view. */
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================
@@ -301,6 +306,8 @@ private:
     BarTrack* m_barTrack = nullptr;
     std::unique_ptr<BarLineDrawer> m_barLineDrawer;
     bool m_contiguous = false;
+    static juce::MouseCursor makeRippleCursor();
+    juce::MouseCursor m_rippleCursor { makeRippleCursor() };
     int m_defaultSnapMode = 6;
     double m_snapTolerance = 0.0;
     juce::Range<double> m_totalRange;

@@ -203,6 +203,13 @@ WaveformWorkArea* WaveformWorkArea::getActive() noexcept
     return activeWorkArea;
 }
 
+WaveformWorkArea* WaveformWorkArea::forLane (juce::Component& lane) noexcept
+{
+    if (auto* holder = lane.findParentComponentOfClass<WaveformWorkArea>())
+        return holder;
+    return getActive();
+}
+
 void WaveformWorkArea::addMarkerLane (MarkerTrack& lane)
 {
     lane.initialise();
@@ -482,6 +489,58 @@ void WaveformWorkArea::zoomToFit()
 {
     if (m_mainViewerDisplaying <= 1)
         m_waveformView->setZoom (1.0);
+}
+
+void WaveformWorkArea::zoomToFitRange (juce::CommandID id, double time)
+{
+    const auto markerSpan = [time] (MarkerTrack* lane) -> juce::Range<double>
+    {
+        if (lane == nullptr)
+            return {};
+        if (auto* marker = lane->findMarkerAtTime (time))
+            return { (double) marker->startTime.get(), (double) juce::jmax (marker->startTime.get(), marker->endTime.get()) };
+        return {};
+    };
+
+    juce::Range<double> span;
+    switch (id)
+    {
+        case zoomToFitLoopCommand:
+        {
+            const auto loop = m_transport->loopRegion.get();
+            span = { (double) loop.getStart(), (double) loop.getEnd() };
+            break;
+        }
+        case zoomToFitNotesCommand:   span = markerSpan (m_notesTrack.get()); break;
+        case zoomToFitSectionCommand:
+            span = markerSpan (m_activeTrack == m_subSectionTrack.get() ? m_subSectionTrack.get() : m_sectionTrack.get());
+            break;
+        default: return;
+    }
+
+    if (span.isEmpty())
+        return;
+
+    const auto margin = span.getLength() * 0.025;
+    const auto start = span.getStart() - margin;
+    const auto end = juce::jmax (span.getEnd() + juce::jmin (margin, m_audio->audioLength.get()), start);
+    m_viewArea->SetVisibleRange (nullptr, { start, end });
+}
+
+bool WaveformWorkArea::forwardWheelToView (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (m_waveformView == nullptr || ! m_waveformView->isEnabled())
+        return false;
+    m_waveformView->mouseWheelMove (e.getEventRelativeTo (m_waveformView.get()), wheel);
+    return true;
+}
+
+bool WaveformWorkArea::forwardMagnifyToView (const juce::MouseEvent& e, float scale)
+{
+    if (m_waveformView == nullptr || ! m_waveformView->isEnabled())
+        return false;
+    m_waveformView->mouseMagnify (e.getEventRelativeTo (m_waveformView.get()), scale);
+    return true;
 }
 
 //==============================================================================

@@ -104,6 +104,19 @@ public:
     void zoomOut();
     void zoomToFit();
 
+    static constexpr juce::CommandID zoomToFitSectionCommand = 0x300076, zoomToFitNotesCommand = 0x300077,
+                                     zoomToFitLoopCommand = 0x300078;
+
+    /** Shows the loop region, the note marker at the time or the section at the time (the sub-section
+        while that lane is the active one), widened by 2.5 % of its length on each side; nothing for an
+        empty span or another id. */
+    void zoomToFitRange (juce::CommandID id, double time);
+
+    /** Hands a lane's wheel or pinch to the view, in the view's coordinates; false (the caller keeps
+        the event) when the view is missing or disabled. */
+    bool forwardWheelToView (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel);
+    bool forwardMagnifyToView (const juce::MouseEvent& e, float scale);
+
     //==============================================================================
     const std::vector<std::shared_ptr<ExtraMarkerTrack>>& getReferenceTracks() const noexcept { return m_referenceTracks; }
     const std::vector<std::shared_ptr<TrackHeader>>& getReferenceHeaders() const noexcept { return m_referenceHeaders; }
@@ -130,6 +143,8 @@ public:
 
     /** The work area of the main window: the first one built that still exists; null when there is none. */
     static WaveformWorkArea* getActive() noexcept;
+    /** The work area holding the lane, else the active one. */
+    static WaveformWorkArea* forLane (juce::Component& lane) noexcept;
 
     /** The visible start after a scroll drag of dx pixels to the right on a work area that wide. */
     static double scrollDragStart (double savedStart, double visibleLength, int pressX, int mouseX, int width) noexcept;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 using Mods = juce::ModifierKeys;
@@ -339,4 +341,41 @@ TEST (MarkerTrackEditing, BuiltLikeTheWorkAreaAndColouredByItsScheme)
     EXPECT_EQ (plain->getText(), "late");
     EXPECT_EQ (plain->state[IDs::markerColor].toString(), "ff112233");
     EXPECT_EQ (undo.getUndoDescription(), "add Section marker");
+}
+
+TEST (MarkerTrackEditing, HoverCursorFollowsTheZoneAndTheModifierKeys)
+{
+    const Mods none, ctrlAlt (Mods::ctrlModifier | Mods::altModifier), alt (Mods::altModifier),
+        shiftCtrl (Mods::shiftModifier | Mods::ctrlModifier);
+    struct Case { float x; Mods mods; std::optional<juce::MouseCursor> expected; const char* what; }; // none: the ripple cursor
+
+    const auto check = [] (Lane& f, std::initializer_list<Case> cases)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            f.lane.mouseMove (f.event (c.x, c.mods));
+            EXPECT_TRUE (f.lane.getMouseCursor() == c.expected.value_or (f.lane.getRippleCursor()));
+        }
+    };
+
+    {
+        Lane f (true, { { 0, 2, "A" }, { 2, 4, "B" }, { 4, 8, "C" } });
+        f.lane.selectMarker (&f.lane.getMarker (1));
+        check (f, { { 200, none, juce::MouseCursor::LeftRightResizeCursor, "boundary" },
+                    { 200, ctrlAlt, {}, "boundary, ctrl+alt" },
+                    { 300, ctrlAlt, {}, "selected body, ctrl+alt" },
+                    { 100, ctrlAlt, juce::MouseCursor::NormalCursor, "unselected body, ctrl+alt" },
+                    { 300, none, juce::MouseCursor::NormalCursor, "body" },
+                    { 300, alt, juce::MouseCursor::CopyingCursor, "alt" },
+                    { 300, shiftCtrl, juce::MouseCursor::DraggingHandCursor, "shift+ctrl" } });
+    }
+    {
+        Lane f (false, { { 1, 3, "A" }, { 5, 7, "B" } });
+        f.lane.selectMarker (&f.lane.getMarker (0));
+        check (f, { { 100, none, juce::MouseCursor::LeftEdgeResizeCursor, "start edge" },
+                    { 298, ctrlAlt, juce::MouseCursor::RightEdgeResizeCursor, "end edge: no ripple in a free lane" },
+                    { 200, ctrlAlt, juce::MouseCursor::NormalCursor, "selected body: no ripple in a free lane" },
+                    { 400, none, juce::MouseCursor::NormalCursor, "elsewhere" } });
+    }
 }

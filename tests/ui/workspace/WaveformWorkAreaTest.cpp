@@ -481,3 +481,138 @@ TEST (WaveformWorkArea, Snapshot)
     EXPECT_TRUE (testsupport::saveSnapshot (a, "WaveformWorkArea_Default").existsAsFile());
     a.removeFromDesktop();
 }
+
+TEST (WaveformWorkArea, ZoomToFitShowsTheSpanWithAMarginOnEachSide)
+{
+    Area f;
+    auto& a = *f.area;
+    a.setTrackVisible (WaveformWorkArea::subSectionTrack, true);
+    a.setTrackVisible (WaveformWorkArea::notesTrack, true);
+
+    const auto marker = [] (double start, double end) {
+        return juce::ValueTree (IDs::Marker, { { IDs::startTime, start }, { IDs::endTime, end }, { IDs::markerText, "M" } });
+    };
+    juce::ValueTree sections (IDs::SectionTimings), subSections (IDs::SectionTimings), notes (IDs::Markers);
+    sections.appendChild (marker (10.0, 30.0), nullptr);
+    sections.appendChild (marker (30.0, 50.0), nullptr);
+    subSections.appendChild (marker (30.0, 40.0), nullptr);
+    notes.appendChild (marker (60.0, 80.0), nullptr);
+    a.getSectionTrack()->setMarkerTree (sections, nullptr);
+    a.getSubSectionTrack()->setMarkerTree (subSections, nullptr);
+    a.getNotesTrack()->setMarkerTree (notes, nullptr);
+
+    constexpr auto section = WaveformWorkArea::zoomToFitSectionCommand, note = WaveformWorkArea::zoomToFitNotesCommand,
+                   loop = WaveformWorkArea::zoomToFitLoopCommand;
+    const juce::Range<double> unchanged { 0.0, 20.0 };
+
+    struct Case { juce::CommandID id; double time; juce::Range<float> loopRegion; bool subSectionActive; juce::Range<double> expected; };
+    const Case cases[] = {
+        { loop, 0.0, { 20.0f, 60.0f }, false, { 19.0, 61.0 } },
+        { loop, 0.0, { 0.0f, 10.0f }, false, { 0.0, 10.5 } }, // the margin before the song start is moved inside
+        { loop, 0.0, { 30.0f, 30.0f }, false, unchanged },
+        { note, 70.0, {}, false, { 59.5, 80.5 } },
+        { note, 5.0, {}, false, unchanged },                  // no note starts before it
+        { section, 35.0, {}, false, { 29.5, 50.5 } },
+        { section, 35.0, {}, true, { 29.75, 40.25 } },        // the active sub-section lane gives its marker
+        { section, 5.0, {}, false, unchanged },
+        { 0x300079, 35.0, {}, false, unchanged },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.id << " at " << c.time);
+        f.app.m_transportModel.loopRegion = c.loopRegion;
+        auto& pressed = c.subSectionActive ? (juce::Component&) *a.getSubSectionTrack() : (juce::Component&) *a.getWaveformView();
+        a.mouseDown (f.event (pressed, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+        a.mouseUp (f.event (pressed, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+        f.app.m_viewAreaModel.SetVisibleRange (nullptr, unchanged);
+
+        a.zoomToFitRange (c.id, c.time);
+        const auto visible = f.app.m_viewAreaModel.visibleRange.get();
+        EXPECT_NEAR (visible.getStart(), c.expected.getStart(), 1e-9);
+        EXPECT_NEAR (visible.getEnd(), c.expected.getEnd(), 1e-9);
+    }
+}
+
+TEST (WaveformWorkArea, LaneMenusZoomTheWorkAreaAtTheClickedTime)
+{
+    Area f;
+    auto& a = *f.area;
+    juce::ValueTree sections (IDs::SectionTimings);
+    sections.appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, 10.0 }, { IDs::endTime, 30.0 }, { IDs::markerText, "A" } }),
+                          nullptr);
+    a.getSectionTrack()->setMarkerTree (sections, nullptr);
+    f.app.m_transportModel.loopRegion = juce::Range<float> (40.0f, 80.0f);
+
+    // 0..20 s over 998 px: the click at 15 s lies in the section.
+    auto& lane = *a.getSectionTrack();
+    lane.mouseDown (f.event (lane, { 748.5f, 10.0f }, left));
+    lane.mouseUp (f.event (lane, { 748.5f, 10.0f }, left));
+    lane.popupMenuResult (WaveformWorkArea::zoomToFitSectionCommand);
+    EXPECT_EQ (f.app.m_viewAreaModel.visibleRange.get(), juce::Range<double> (9.5, 30.5));
+
+    a.getBarTrack()->popupMenuResult (BarTrack::zoomToFitLoopCommand);
+    EXPECT_EQ (f.app.m_viewAreaModel.visibleRange.get(), juce::Range<double> (39.0, 81.0));
+}
+
+TEST (WaveformWorkArea, LanesHandTheirWheelAndPinchToTheView)
+{
+    Area f;
+    auto& a = *f.area;
+    f.app.m_viewAreaModel.zoomRefPoint = ViewAreaDataModel::ZoomRefPoint::Mouse;
+    f.app.m_viewAreaModel.mouseWheelAction = ViewAreaDataModel::MouseWheelAction::Zoom;
+    const juce::Range<double> start { 0.0, 20.0 };
+
+    struct Case { const char* lane; bool pinch; bool viewEnabled; juce::Range<double> expected; };
+    const Case cases[] = {
+        { "bars", false, true, { 2.5, 17.5 } }, // wheel 0.5 up: 15 s around the mouse at 10 s
+        { "bars", true, true, { 5.0, 15.0 } },  // pinch x2: 10 s around it
+        { "sections", false, true, { 2.5, 17.5 } },
+        { "chords", true, true, { 5.0, 15.0 } },
+        { "bars", false, false, start },
+        { "sections", true, false, start },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.lane << (c.pinch ? " pinch" : " wheel") << (c.viewEnabled ? "" : " disabled"));
+        f.app.m_viewAreaModel.SetVisibleRange (nullptr, start);
+        a.getWaveformView()->setEnabled (c.viewEnabled);
+        juce::Component& lane = juce::String (c.lane) == "bars"       ? (juce::Component&) *a.getBarTrack()
+                              : juce::String (c.lane) == "sections" ? (juce::Component&) *a.getSectionTrack()
+                                                                     : (juce::Component&) *a.getChordTrack();
+
+        const auto e = f.event (lane, { 499.0f, 10.0f }, {});
+        if (c.pinch)
+            lane.mouseMagnify (e, 2.0f);
+        else
+            lane.mouseWheelMove (e, juce::MouseWheelDetails { 0.0f, 0.5f, false, false, false });
+
+        const auto visible = f.app.m_viewAreaModel.visibleRange.get();
+        EXPECT_NEAR (visible.getStart(), c.expected.getStart(), 1e-6);
+        EXPECT_NEAR (visible.getEnd(), c.expected.getEnd(), 1e-6);
+    }
+}
+
+TEST (WaveformWorkArea, ADestroyedLaneIsNoLongerTheActiveOne)
+{
+    Area f;
+    auto& a = *f.area;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        SCOPED_TRACE (kind == 0 ? "bar lane" : "marker lane");
+        std::unique_ptr<TrackBaseComponent> lane;
+        if (kind == 0)
+            lane = std::make_unique<BarTrack> (f.app.m_viewAreaModel, f.app.m_transportModel, f.app.m_beatsModel);
+        else
+            lane = std::make_unique<MarkerTrack> (juce::ValueTree (IDs::SectionTimings), "Section", &f.app.m_viewAreaModel,
+                                                  &f.app.m_beatsModel, MarkerTrack::makeGenericMarker, 0x231000e, "section", true);
+        lane->setSize (200, 30);
+        a.mouseDown (f.event (*lane, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+        a.mouseUp (f.event (*lane, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+        ASSERT_EQ (a.getActiveTrack(), lane.get());
+
+        lane.reset();
+        EXPECT_EQ (a.getActiveTrack(), nullptr);
+    }
+}
