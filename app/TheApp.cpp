@@ -19,6 +19,7 @@
 #include "models/Identifiers.h"
 #include "models/KeySpellingTable.h"
 #include "net/LatestVersionCheckerAndUpdater.h"
+#include "stems/AudioStemController.h"
 #include "stems/Corvane_Backend.h"
 #include "ui/main/MainWindow.h"
 #include "ui/tracks/LaneScaleFactor.h"
@@ -31,6 +32,7 @@ TheApp::TheApp()
 TheApp::~TheApp()
 {
     m_songDocument.reset();
+    m_stemController.reset();
 
     // The song sheet hears models destroyed before it; it leaves them by the pointers it kept.
     m_songSheetModel.StopListeningToModels();
@@ -89,6 +91,9 @@ void TheApp::initialise (const juce::String&)
     {
         juce::Logger::writeToLog ("Stem separation is not available: " + juce::String (e.what()));
     }
+
+    // Joins the stems panel to the models; the panel attaches itself once the window builds it.
+    m_stemController = std::make_unique<AudioStemController>();
 
     // Phase 3
     juce::Logger::writeToLog ("Initializing audio...");

@@ -32,6 +32,7 @@
 class AppSettings;
 class SongDocument;
 class AudioEngine;
+class AudioStemController;
 class DspCommunicator;
 class MetronomeAudioSource;
 class MetronomeController;
@@ -147,8 +148,7 @@ public:
     std::unique_ptr<DspCommunicator> m_dspCommunicator;
     std::unique_ptr<MetronomeAudioSource> m_metronomeSource;         // rendered by the processor
     std::unique_ptr<MetronomeController> m_metronomeController;      // drives the source from the models
-    // The stem controller (AudioStemController) joins here; like the command link, the destructor
-    // releases it before any model.
+    std::unique_ptr<AudioStemController> m_stemController; // made at start-up; released before the models
 
     //==============================================================================
     // Application shell. Declared after the models, so the background readers stop before them.

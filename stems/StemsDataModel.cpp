@@ -1063,3 +1063,61 @@ void StemsDataModel::refreshStemDisplaysWhenStopped()
     m_deferredStemThumbnailRefresh.stopTimer();
     audioModel().RefreshStemDisplays();
 }
+
+//==============================================================================
+bool StemsDataModel::getCommandInfo (int commandID, juce::ApplicationCommandInfo& info)
+{
+    juce::String name;
+
+    if (commandID == toggleStemMixerCommand)
+        name = "Toggle the Stem Mixer On/Off";
+    else if (commandID == enableStemMixerCommand)
+        name = "Enable the Stem Mixer";
+    else if (commandID == disableStemMixerCommand)
+        name = "Disable the Stem Mixer";
+    else if (commandID >= firstSoloCommand && commandID < firstSoloCommand + numTrackCommands)
+        name = juce::translate ("Change Track " + juce::String (commandID - firstSoloCommand + 1) + " Solo");
+    else if (commandID >= firstMuteCommand && commandID < firstMuteCommand + numTrackCommands)
+        name = juce::translate ("Change Track " + juce::String (commandID - firstMuteCommand + 1) + " Mute");
+    else
+        return false;
+
+    info.setInfo (name, {}, "StemMixer", 0);
+
+    const auto* app = TheApp::getApp();
+    info.setActive (app == nullptr || ! app->m_models.Get<MetronomeDataModel> ("Metronome")->m_countInRunning);
+    return true;
+}
+
+bool StemsDataModel::perform (const juce::ApplicationCommandTarget::InvocationInfo& info)
+{
+    const auto commandID = (int) info.commandID;
+    const bool sendsState = (int) info.invocationMethod == stateInvocationMethod;
+
+    if (commandID == toggleStemMixerCommand)
+        LoadGeneratedStems (! m_stemsEnabled.get(), false, true);
+    else if (commandID == enableStemMixerCommand)
+        LoadGeneratedStems (sendsState ? info.isKeyDown : true, false, true);
+    else if (commandID == disableStemMixerCommand)
+        LoadGeneratedStems (sendsState ? ! info.isKeyDown : false, false, true);
+    else if (commandID >= firstSoloCommand && commandID < firstSoloCommand + numTrackCommands)
+    {
+        const int track = commandID - firstSoloCommand;
+        if (sendsState)
+            setSoloTrack (info.isKeyDown ? track : -1);
+        else
+            setSoloTrack (track == m_soloTrack ? -1 : track);
+    }
+    else if (commandID >= firstMuteCommand && commandID < firstMuteCommand + numTrackCommands)
+    {
+        const int track = commandID - firstMuteCommand;
+        if (sendsState)
+            setStemMute (track, info.isKeyDown, true);
+        else
+            setStemMute (track, ! (bool) getStemTrack (track)[IDs::StemMute], true);
+    }
+    else
+        return false;
+
+    return true;
+}

@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
@@ -99,6 +100,24 @@ public:
     /** Works out whether stems can be switched on for the song and whether they are, switches the
         player when asked and tells the listeners; loads the song's stem files when needed. */
     void LoadGeneratedStems (bool enable, bool force, bool switchPlayer);
+
+    //==============================================================================
+    /** The stem mixer's application commands: switching the stem mix, and solo and mute of the first
+        six stems. Fills the info of one of them (disabled while a count-in runs); false for others. */
+    static bool getCommandInfo (int commandID, juce::ApplicationCommandInfo& info);
+
+    /** Carries out one of those commands; false for any other. Invocation method 99 carries an
+        explicit on/off state in the key-down flag. */
+    bool perform (const juce::ApplicationCommandTarget::InvocationInfo& info);
+
+    static constexpr juce::CommandID toggleStemMixerCommand = 0x305028;
+    static constexpr juce::CommandID enableStemMixerCommand = 0x305000;
+    static constexpr juce::CommandID disableStemMixerCommand = 0x305001;
+    static constexpr juce::CommandID firstSoloCommand = 0x305014;
+    static constexpr juce::CommandID firstMuteCommand = 0x30501d;
+    static constexpr int numTrackCommands = 6;
+    /** The invocation method of command sources that send states rather than presses. */
+    static constexpr int stateInvocationMethod = 99;
 
     //==============================================================================
     /** The extension of stem files: the "StemAudioFormat" setting with a leading dot, ".flac" when unset. */

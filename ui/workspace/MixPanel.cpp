@@ -4,6 +4,7 @@
 #include "document/AppSettings.h"
 #include "jobs/ProgressGaugeGuiAttachment.h"
 #include "models/Identifiers.h"
+#include "stems/AudioStemController.h"
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/main/LayoutComponentsInRow.h"
 #include "ui/workspace/GenerateStemsDialog.h"
@@ -74,6 +75,9 @@ MixPanel::MixPanel (ProgressMonitoredThreadPool* pool)
 
 MixPanel::~MixPanel()
 {
+    if (auto* app = TheApp::getApp(); app != nullptr && app->m_stemController != nullptr)
+        app->m_stemController->detachPanel (*this);
+
     viewport->setViewedComponent (nullptr, false);
     hideGauge (nullptr);
     listener = nullptr;
