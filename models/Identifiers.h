@@ -349,6 +349,10 @@ QUAVERO_ID (BottomPanelScaleFactor)
 // The notes lane.
 QUAVERO_ID (NotesNumTextLines)
 
+// Reference lanes read from the user's label and beat files.
+QUAVERO_ID (LabFilename)
+QUAVERO_ID (BeatsFilename)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
