@@ -5,6 +5,7 @@
 #include "models/Identifiers.h"
 
 #include "support/ScopedApp.h"
+#include "support/StandInDevice.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,34 +15,9 @@
 
 namespace
 {
+using testsupport::StandInDevice;
 using testsupport::ScopedApp;
 using PlayState = TransportModel::PlayState;
-
-// A device that is never opened: the transport only tells a device from none.
-struct StandInDevice : juce::AudioIODevice
-{
-    StandInDevice() : juce::AudioIODevice ("Stand-in", "Test") {}
-
-    juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
-    juce::StringArray getInputChannelNames() override { return {}; }
-    juce::Array<double> getAvailableSampleRates() override { return { 44100.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 512 }; }
-    int getDefaultBufferSize() override { return 512; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return false; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return false; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return 512; }
-    double getCurrentSampleRate() override { return 44100.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return 3; }
-    juce::BigInteger getActiveInputChannels() const override { return 0; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-};
 
 struct RecordingListener : TransportModel::Listener
 {

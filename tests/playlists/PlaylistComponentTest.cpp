@@ -9,26 +9,11 @@
 
 #include <gtest/gtest.h>
 
+using playlisttest::FakeOpener;
 using playlisttest::PlaylistFolders;
 
 namespace
 {
-struct FakeOpener : PlaylistsDataModel::SongOpener
-{
-    bool isSongLoading() const override { return false; }
-    juce::File getOpenSongFile() const override { return open; }
-    bool openSong (const juce::File& songFile, int loadMode) override
-    {
-        opened.add (songFile.getFileNameWithoutExtension() + (loadMode == 2 ? " play" : ""));
-        open = songFile;
-        return true;
-    }
-    void togglePlayPause() override {}
-
-    juce::File open;
-    juce::StringArray opened;
-};
-
 /** Counts the playlist's changes, one per write of a list edit. */
 struct ChangeCounter : Playlist::Listener
 {

@@ -8,6 +8,30 @@
 
 namespace playlisttest
 {
+/** Opens songs as the application would, remembering what it was asked. */
+struct FakeOpener : PlaylistsDataModel::SongOpener
+{
+    bool isSongLoading() const override { return loading; }
+    juce::File getOpenSongFile() const override { return open; }
+
+    bool openSong (const juce::File& songFile, int loadMode) override
+    {
+        if (refuse)
+            return false;
+
+        opened.add (songFile.getFileNameWithoutExtension() + (loadMode == 2 ? " play" : ""));
+        open = songFile;
+        return true;
+    }
+
+    void togglePlayPause() override { ++toggles; }
+
+    bool loading = false, refuse = false;
+    juce::File open;
+    juce::StringArray opened;
+    int toggles = 0;
+};
+
 /** A song folder, a playlist folder and settings of the test's own, with a playlists model on them. */
 struct PlaylistFolders
 {

@@ -81,32 +81,10 @@ TEST (PlaylistsDataModel, WritesItsPlaybackOptionsToTheSettings)
 
 namespace
 {
+using playlisttest::FakeOpener;
 using playlisttest::PlaylistFolders;
 using PlayState = TransportModel::PlayState;
 
-/** Opens songs as the application would, remembering what it was asked. */
-struct FakeOpener : PlaylistsDataModel::SongOpener
-{
-    bool isSongLoading() const override { return loading; }
-    juce::File getOpenSongFile() const override { return open; }
-
-    bool openSong (const juce::File& songFile, int loadMode) override
-    {
-        if (refuse)
-            return false;
-
-        opened.add (songFile.getFileNameWithoutExtension() + (loadMode == 2 ? " play" : ""));
-        open = songFile;
-        return true;
-    }
-
-    void togglePlayPause() override { ++toggles; }
-
-    bool loading = false, refuse = false;
-    juce::File open;
-    juce::StringArray opened;
-    int toggles = 0;
-};
 
 struct Recorder : PlaylistsDataModel::Listener
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using playlisttest::FakeOpener;
 using playlisttest::PlaylistFolders;
 using Icon = SongInPlaylistItem::Icon;
 
@@ -74,21 +75,6 @@ TEST (SongInPlaylistItem, MissingFilesAreNamed)
 //==============================================================================
 namespace
 {
-struct FakeOpener : PlaylistsDataModel::SongOpener
-{
-    bool isSongLoading() const override { return false; }
-    juce::File getOpenSongFile() const override { return open; }
-    bool openSong (const juce::File& songFile, int loadMode) override
-    {
-        opened.add (songFile.getFileNameWithoutExtension() + (loadMode == 2 ? " play" : ""));
-        open = songFile;
-        return true;
-    }
-    void togglePlayPause() override {}
-
-    juce::File open;
-    juce::StringArray opened;
-};
 
 juce::Image solid (juce::Colour colour, int w, int h)
 {
