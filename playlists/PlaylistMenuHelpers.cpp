@@ -6,6 +6,7 @@
 #include "document/SongBundles.h"
 #include "document/SongDocument.h"
 #include "playlists/PlaylistPropertiesDialog.h"
+#include "playlists/PlaylistSelectDialog.h"
 #include "playlists/PlaylistsDataModel.h"
 
 namespace PlaylistMenuHelpers
@@ -120,16 +121,18 @@ void selectFromAllPlaylistsAndAdd (PlaylistsDataModel* model, const std::vector<
     if (model == nullptr)
         return;
 
-    auto chooser = std::make_shared<juce::FileChooser> ("Select Playlist to add file to", model->getPlaylistFolder(), "*.qvpl");
-    juce::WeakReference<PlaylistsDataModel> weakModel (model);
+    // The folder setting may have changed since start-up.
+    auto folder = model->getPlaylistFolder();
+    if (auto* app = TheApp::getApp(); app != nullptr && app->m_settings != nullptr)
+        folder = juce::File (app->m_settings->getPlaylistDir());
 
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [chooser, weakModel, files, songFilesOnly] (const juce::FileChooser& chosen)
-                          {
-                              const auto file = chosen.getResult();
-                              if (weakModel != nullptr && file.existsAsFile())
-                                  addFilesToPlaylistFile (*weakModel.get(), file, files, songFilesOnly);
-                          });
+    juce::WeakReference<PlaylistsDataModel> weakModel (model);
+    PlaylistSelectDialog::ShowDialog ("Select Playlist to add file to", folder,
+                                      [weakModel, files, songFilesOnly] (int result, const juce::String& path)
+                                      {
+                                          if (result == 1 && weakModel != nullptr && PlaylistSelectDialog::isPlaylistChoice (path))
+                                              addFilesToPlaylistFile (*weakModel.get(), juce::File (path), files, songFilesOnly);
+                                      });
 }
 
 void addFileToPlaylist (juce::File file, std::shared_ptr<Playlist> playlist, bool, bool songFilesOnly)
