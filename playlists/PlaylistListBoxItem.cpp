@@ -37,7 +37,9 @@ void PlaylistListBoxItem::update (const juce::File& folder, const DirectoryList_
         auto* app = TheApp::getApp();
         if (app == nullptr)
             throw DataModelStore::notFoundText;
-        playlist = app->m_models.Get<PlaylistsDataModel> ("Playlists")->loadPlaylist (newFile);
+        auto* model = app->m_models.Get<PlaylistsDataModel> ("Playlists");
+        // A row shown for a moment with another tab's entries must not read audio files as playlists.
+        playlist = newFile.hasFileExtension (".qvpl") ? model->loadPlaylist (newFile) : nullptr;
         header.setPlaylist (playlist);
     }
 
