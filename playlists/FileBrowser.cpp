@@ -4,6 +4,7 @@
 #include "app/TheApp.h"
 #include "audio/AudioEngine.h"
 #include "document/AppSettings.h"
+#include "models/Identifiers.h"
 #include "playlists/LegalFileName.h"
 #include "playlists/PlaylistMenuHelpers.h"
 #include "playlists/PlaylistPropertiesDialog.h"
@@ -13,7 +14,9 @@
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/main/SvgButton.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {

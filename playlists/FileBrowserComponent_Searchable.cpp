@@ -189,10 +189,10 @@ void FileBrowserComponent_Searchable::getRoots (juce::StringArray& names, juce::
     names.add ({});
     paths.add ({});
 
-    // Mounted volumes: Linux mounts removable media under the user's media folder rather than /Volumes.
-    for (const auto* base : { "/Volumes", "/media" })
+    // Mounted volumes; Linux mounts removable media under /media/<user> where a Mac uses /Volumes.
+    for (const auto& base : { juce::String ("/Volumes"), "/media/" + juce::SystemStats::getLogonName() })
     {
-        juce::File volumes (base);
+        const juce::File volumes (base);
         if (! volumes.isDirectory())
             continue;
         for (const auto& entry : juce::RangedDirectoryIterator (volumes, false, "*", juce::File::findDirectories))
