@@ -107,6 +107,10 @@ TEST_F (Strip, TimesMapToTheInnerWidthAndNarrowOrEmptyStripsMapNothing)
         EXPECT_TRUE (std::isfinite (s.xToTime (5))) << width;
     }
 
+    EXPECT_EQ (OverviewWaveformComponent::heightFor (1.0f), 40);
+    EXPECT_EQ (OverviewWaveformComponent::heightFor (1.5f), 47);
+    EXPECT_EQ (OverviewWaveformComponent::heightFor (2.0f), 53);
+
     // No song length: every time at 10, the playhead at 9.25.
     s.setSize (1020, 40);
     viewArea().totalRange = Range (0.0, 0.0);
@@ -161,6 +165,37 @@ TEST_F (Strip, ClicksSnapExceptWhileDraggingDuringPlayback)
     transport().playState = PlayState::Playing;
     s.mouseDrag (event (s, 519.0f, 30.0f));
     EXPECT_NEAR (transport().playheadTime.get(), 50.9, 1e-4);
+}
+
+TEST_F (Strip, WheelEventsGoToTheWorkAreasViewUnlessItIsDisabled)
+{
+    struct Target : juce::Component
+    {
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override { seen.push_back ({ e.position, w.deltaY }); }
+        std::vector<std::pair<juce::Point<float>, float>> seen;
+    };
+
+    juce::Component parent;
+    Target target;
+    auto& s = make();
+    parent.addAndMakeVisible (s);
+    parent.addAndMakeVisible (target);
+    target.setBounds (0, 100, 1020, 200);
+    s.setWheelTarget (&target);
+
+    s.mouseWheelMove (event (s, 300.0f, 20.0f), { 0.0f, 0.5f, false, false, false });
+    ASSERT_EQ (target.seen.size(), 1u);
+    EXPECT_EQ (target.seen[0].first, juce::Point<float> (300.0f, -80.0f));
+    EXPECT_EQ (target.seen[0].second, 0.5f);
+
+    // Over the lens the wheel reaches the strip too.
+    region().lens.centre.mouseWheelMove (event (region().lens.centre, 1.0f, 1.0f), { 0.0f, 0.5f, false, false, false });
+    EXPECT_EQ (target.seen.size(), 2u);
+
+    target.setEnabled (false);
+    s.mouseWheelMove (event (s, 300.0f, 20.0f), { 0.0f, 0.5f, false, false, false });
+    EXPECT_EQ (target.seen.size(), 2u);
+    parent.removeAllChildren();
 }
 
 TEST_F (Strip, LensDragRules)
