@@ -300,12 +300,13 @@ void OverviewWaveformComponent::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isPopupMenu() || e.mods.isCtrlDown())
     {
         juce::Component::SafePointer<OverviewWaveformComponent> safeThis (this);
-        getMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withParentComponent (nullptr),
-                                 [safeThis] (int result)
-                                 {
-                                     if (safeThis != nullptr)
-                                         safeThis->menuItemChosen (result);
-                                 });
+        auto menu = getMenu();
+        menu.setLookAndFeel (&getLookAndFeel());
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis] (int result)
+                            {
+                                if (safeThis != nullptr)
+                                    safeThis->menuItemChosen (result);
+                            });
         return;
     }
 
