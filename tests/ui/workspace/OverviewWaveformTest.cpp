@@ -378,6 +378,33 @@ TEST_F (Strip, EveryLoopChangeRedrawsTheImage)
     EXPECT_FALSE (s.cacheDirty);
 }
 
+TEST_F (Strip, EmptyStripTextContrastsWithTheBackground)
+{
+    auto& s = make (300, 40);
+    for (auto [background, textIsDark] : { std::pair { juce::Colour (0xfff0f0e8), true }, std::pair { juce::Colour (0xff202028), false } })
+    {
+        juce::LookAndFeel_V4 lnf;
+        lnf.setColour (AppLookAndFeel::surface0ColourId, background);
+        s.setLookAndFeel (&lnf);
+        juce::Image image (juce::Image::ARGB, 300, 40, true);
+        {
+            juce::Graphics g (image);
+            s.paint (g);
+        }
+        // The faint text is the only thing in the middle row besides the background.
+        float darkest = 1.0f, brightest = 0.0f;
+        for (int x = 60; x < 240; ++x)
+        {
+            darkest = juce::jmin (darkest, image.getPixelAt (x, 20).getBrightness());
+            brightest = juce::jmax (brightest, image.getPixelAt (x, 20).getBrightness());
+        }
+        const auto base = background.getBrightness();
+        EXPECT_TRUE (textIsDark ? darkest < base - 0.02f : brightest > base + 0.02f) << background.toString();
+        EXPECT_TRUE (textIsDark ? brightest <= base + 0.01f : darkest >= base - 0.01f) << background.toString();
+        s.setLookAndFeel (nullptr);
+    }
+}
+
 TEST_F (Strip, DrawsTheSongSectionsLoopAndLensInAWindow)
 {
     AppTheme theme;
