@@ -274,12 +274,24 @@ TEST_F (SongFile, ALoadedSongKeepsItsViewOrGetsTheFirstThirtySecondsAndTriesLyri
     const auto audio = writeSine ("audio/two.wav", 2.0);
     document->setAudioFilename (audio.getFullPathName());
 
+    // Stands in for the main component's "Show Waveform".
+    struct ShowWaveform : juce::ApplicationCommandTarget
+    {
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (SongDocument::showWaveformCommand); }
+        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override { info.setActive (true); }
+        bool perform (const InvocationInfo&) override { ++shown; return true; }
+        int shown = 0;
+    } showWaveform;
+    app.app->m_commandManager.setFirstCommandTarget (&showWaveform);
+
     view.visibleRange = juce::Range<double> (10.0, 40.0);
     document->setChangedFlag (false);
     document->loadAudio();
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
     EXPECT_EQ (view.visibleRange.get(), juce::Range<double> (10.0, 40.0));
     EXPECT_FALSE (document->m_isNewSong);
+    EXPECT_EQ (showWaveform.shown, 0);
     EXPECT_EQ (fetches, 0); // no album to search by
     EXPECT_TRUE ((bool) document->m_songTree.getProperty (IDs::AttDwnLyrics));
 
@@ -290,5 +302,44 @@ TEST_F (SongFile, ALoadedSongKeepsItsViewOrGetsTheFirstThirtySecondsAndTriesLyri
     EXPECT_NEAR (view.visibleRange.get().getEnd(), 2.0, 0.01);
     EXPECT_TRUE (document->hasChangedSinceSaved());
     EXPECT_TRUE (document->m_isNewSong);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return showWaveform.shown == 1; }));
+    app.app->m_commandManager.setFirstCommandTarget (nullptr);
     document->Deactivate();
+}
+
+TEST_F (SongFile, ASaveWritesTheModelsStateOfTheOpenSong)
+{
+    prompts.answerWith ("Cancel"); // no audio
+    document->Activate();
+
+    auto& theApp = *app.app;
+    theApp.m_metronomeModel.m_bpm = 97.0f;
+    theApp.m_viewAreaModel.SetVisibleRange (nullptr, { 3.0, 9.0 });
+    theApp.m_beatsModel.SetAudioLength (30.0);
+    auto bars = std::make_shared<BeatTimings>();
+    for (int i = 0; i < 5; ++i)
+        bars->push_back ({ 2.0f * (float) i, i, 1, 0 });
+    theApp.m_beatsModel.SetBeatTimingsAsIs (bars, true, nullptr, true);
+    theApp.m_beatsModel.GetBeatTimingsTree().removeAllChildren (nullptr); // only the model knows the bars
+
+    const auto target = folder.getChildFile ("songs/State.qvsong/State.song");
+    target.getParentDirectory().createDirectory();
+    document->setFile (target);
+    const auto result = document->saveDocument (target);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    const auto saved = juce::ValueTree::fromXml (target.loadFileAsString());
+    ASSERT_TRUE (saved.isValid());
+    EXPECT_EQ ((float) saved.getChildWithName (IDs::Metronome)[IDs::MetronomeBPM], 97.0f);
+    const auto savedView = saved.getChildWithName (IDs::Workspace).getChildWithName (IDs::WaveView);
+    EXPECT_EQ (savedView[IDs::visibleRange].toString(), theApp.m_viewAreaModel.GetTree()[IDs::visibleRange].toString());
+    EXPECT_TRUE (savedView[IDs::visibleRange].toString().isNotEmpty());
+    EXPECT_EQ (saved.getChildWithName (IDs::Beats).getChildWithName (IDs::BeatTimings).getNumChildren(), 5);
+    EXPECT_EQ (document->m_songTree.getChildWithName (IDs::Tonal), theApp.m_chordsModel.GetTonalTree());
+
+    // A song that is not the open one keeps its own values.
+    document->Deactivate();
+    theApp.m_metronomeModel.m_bpm = 150.0f;
+    ASSERT_TRUE (document->saveDocument (target).wasOk());
+    EXPECT_EQ ((float) juce::ValueTree::fromXml (target.loadFileAsString()).getChildWithName (IDs::Metronome)[IDs::MetronomeBPM], 97.0f);
 }
