@@ -771,6 +771,7 @@ std::shared_ptr<ExtraSectionMarkerTrack> Analyzers::makeSectionReference (juce::
 std::shared_ptr<ChordReferenceMarkerTrack> Analyzers::makeChordReference()
 {
     auto ref = std::make_shared<ChordReferenceMarkerTrack>();
+    ref->chords.SetViewAreaDataModel (&model<ViewAreaDataModel> ("ViewArea")); // the song's length ends the last chord
     ref->lane = std::make_unique<ChordMarkerTrack> (ref->chords.GetChordsTree(), "Chords", &model<ViewAreaDataModel> ("ViewArea"),
                                                     &model<BeatsDataModel> ("Bars"), ChordMarkerTrack::createChordMarker, "Chord");
     ref->lane->initialise();

@@ -256,6 +256,7 @@ TEST (ReferenceImports, OpenedFilesBecomeReferenceLanes)
     ASSERT_NE (chords, nullptr);
     EXPECT_EQ (labelsOf (chords->chords.GetChordsTree()), juce::StringArray ({ "C", "G:min", "F" }));
     EXPECT_EQ (chords->lane->getNumMarkers(), 3);
+    EXPECT_EQ ((double) chords->lane->getMarker (2).state[IDs::endTime], 20.0); // the last chord ends with the song
 
     auto* bars = dynamic_cast<BarReferenceMarkerTrack*> (lanes[2].get());
     ASSERT_NE (bars, nullptr);
