@@ -1,4 +1,5 @@
 #include "audio/AudioAppFixture.h"
+#include "audio/MultiMixer.h"
 #include "document/SongDocument.h"
 #include "models/Identifiers.h"
 #include "support/ScriptedPromptService.h"
@@ -342,4 +343,44 @@ TEST_F (SongFile, ASaveWritesTheModelsStateOfTheOpenSong)
     theApp.m_metronomeModel.m_bpm = 150.0f;
     ASSERT_TRUE (document->saveDocument (target).wasOk());
     EXPECT_EQ ((float) juce::ValueTree::fromXml (target.loadFileAsString()).getChildWithName (IDs::Metronome)[IDs::MetronomeBPM], 97.0f);
+}
+
+TEST_F (SongFile, LoadedStemsStartPlaybackAsTheLoadAskedAndEndTheLoad)
+{
+    prompts.answerWith ("Cancel"); // no audio
+    document->Activate();
+    auto& transport = app.app->m_transportModel;
+    auto& stems = app.app->m_stemsModel;
+    const auto mixer = std::make_shared<MultiMixer> (44100.0);
+
+    struct Case { int startMode; bool withMixer, newSong; bool plays; double playhead; };
+    for (auto c : { Case { 2, true, false, true, 0.0 }, Case { 1, true, false, false, 5.0 }, Case { 1, true, true, true, 5.0 },
+                    Case { 2, false, false, false, 5.0 }, Case { 0, true, true, false, 5.0 } })
+    {
+        transport.playState = TransportModel::PlayState::Stopped;
+        transport.SetPlayheadTime (false, 5.0);
+        document->m_startPlayingMode = c.startMode;
+        document->m_isNewSong = c.newSong;
+        document->m_stemsLoading = true;
+        document->m_resetAfterLoad = true;
+        document->setChangedFlag (true);
+        document->m_changedWhileLoading = false;
+
+        stems.callListeners ([&] (StemsDataModel::Listener& l) { l.onStemsLoaded (c.withMixer ? mixer : nullptr); });
+        EXPECT_TRUE (document->m_stemsLoading); // later, on the message thread
+        ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! document->m_stemsLoading; }));
+
+        EXPECT_EQ (transport.playState.get() != TransportModel::PlayState::Stopped, c.plays) << c.startMode << c.withMixer << c.newSong;
+        EXPECT_EQ (transport.playheadTime.get(), c.playhead) << c.startMode << c.withMixer;
+        EXPECT_EQ (document->m_startPlayingMode, c.withMixer && c.startMode != 0 ? 0 : c.startMode);
+        EXPECT_FALSE (document->m_resetAfterLoad); // the load that waited for its stems is over
+        EXPECT_FALSE (document->hasChangedSinceSaved());
+    }
+
+    // An inactive song hears nothing.
+    document->Deactivate();
+    document->m_stemsLoading = true;
+    stems.callListeners ([&] (StemsDataModel::Listener& l) { l.onStemsLoaded (mixer); });
+    testsupport::pumpMessagesFor (50);
+    EXPECT_TRUE (document->m_stemsLoading);
 }
