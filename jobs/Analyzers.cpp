@@ -536,7 +536,7 @@ void Analyzers::computeSections (bool intoReferenceLane)
     std::shared_ptr<ExtraSectionMarkerTrack> lane;
     if (intoReferenceLane && WaveformWorkArea::getActive() != nullptr)
     {
-        lane = makeSectionReference (songUndoManager());
+        lane = makeSectionReference();
         addReferenceLane (lane, "sections");
     }
 
@@ -755,9 +755,8 @@ void Analyzers::sectionHierarchyDetected (juce::UndoManager* undo, bool intoRefe
 }
 
 //==============================================================================
-std::shared_ptr<ExtraSectionMarkerTrack> Analyzers::makeSectionReference (juce::UndoManager* undo)
+std::shared_ptr<ExtraSectionMarkerTrack> Analyzers::makeSectionReference()
 {
-    juce::ignoreUnused (undo);
     auto ref = std::make_shared<ExtraSectionMarkerTrack>();
     auto& beats = model<BeatsDataModel> ("Bars");
     ref->sections.SetBeatsDataModel (&beats);
@@ -794,7 +793,7 @@ void Analyzers::ImportSectionLabelFile (const juce::File& file)
 
     if (parsed.hasType (IDs::SectionTimings))
     {
-        auto ref = makeSectionReference (undo);
+        auto ref = makeSectionReference();
         ref->sections.SetSectionTimings (parsed, undo);
         ref->lane->setMarkerTree (parsed, undo);
         addReferenceLane (ref, "sections");

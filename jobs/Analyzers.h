@@ -172,7 +172,7 @@ public:
     //==============================================================================
     // Reference lanes on the song's models, for a re-analysis or an import.
 
-    static std::shared_ptr<ExtraSectionMarkerTrack> makeSectionReference (juce::UndoManager* undo);
+    static std::shared_ptr<ExtraSectionMarkerTrack> makeSectionReference();
     static std::shared_ptr<ChordReferenceMarkerTrack> makeChordReference();
     static std::shared_ptr<BarReferenceMarkerTrack> makeBarReference (juce::UndoManager* undo);
 
