@@ -9,6 +9,7 @@
 #include "analysis/sections/SectionLsdDetectTask.h"
 #include "document/PerSongSettings.h"
 #include "ui/main/MainWindow.h"
+#include "ui/workspace/WaveformWorkArea.h"
 #include "document/SongFileReader.h"
 #include "stems/AudioFilesInFolder.h"
 
@@ -681,6 +682,18 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
 
     if (isAnyAnalysisEnabled() && m_algoController == nullptr)
         beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false, analysisHooks()));
+
+    // Lyrics lying beside the audio (take.lrc for take.wav) fill a song that has none.
+    if (app != nullptr && m_lyric.getNumChildren() <= 1 && m_audioModel.audioFilename.get().isNotEmpty())
+    {
+        const auto lrc = juce::File (m_audioModel.audioFilename.get()).withFileExtension ("lrc");
+        if (lrc.existsAsFile())
+            app->m_lyricModel.ImportLrcLyrics (lrc.loadFileAsString(), (float) lengthSeconds);
+    }
+
+    if (m_lyric.getNumChildren() > 0)
+        if (auto* workArea = WaveformWorkArea::getActive())
+            workArea->setTrackVisible (WaveformWorkArea::lyricTrack, true);
 
     // One attempt per song at fetching its lyrics, and only with all three names to search by.
     const auto settings = appSettingsTree();

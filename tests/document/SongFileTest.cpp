@@ -3,6 +3,7 @@
 #include "document/SongDocument.h"
 #include "models/Identifiers.h"
 #include "support/ScriptedPromptService.h"
+#include "ui/workspace/WaveformWorkArea.h"
 
 #include <gtest/gtest.h>
 
@@ -383,4 +384,28 @@ TEST_F (SongFile, LoadedStemsStartPlaybackAsTheLoadAskedAndEndTheLoad)
     stems.callListeners ([&] (StemsDataModel::Listener& l) { l.onStemsLoaded (mixer); });
     testsupport::pumpMessagesFor (50);
     EXPECT_TRUE (document->m_stemsLoading);
+}
+
+TEST_F (SongFile, LyricsBesideTheAudioFillASongWithoutLyricsAndShowTheirLane)
+{
+    auto& theApp = *app.app;
+    juce::ValueTree layout ("Layout");
+    WaveformWorkArea workArea (layout, &theApp.m_viewAreaModel, &theApp.m_transportModel, &theApp.m_audioThumbnailModel,
+                               &theApp.m_beatsModel, &theApp.m_audioModel, &theApp.m_stemsModel);
+    workArea.setTrackVisible (WaveformWorkArea::lyricTrack, false);
+
+    prompts.answerWith ("Cancel"); // no audio yet
+    document->Activate();
+    const auto audio = writeSine ("audio/sung.wav", 2.0);
+    write ("audio/sung.lrc", "[00:00.50]Hello\n[00:01.00]World\n");
+    document->setAudioFilename (audio.getFullPathName());
+    document->loadAudio();
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
+
+    juce::StringArray lines;
+    for (const auto& line : document->m_lyric)
+        lines.add (line[IDs::markerText].toString());
+    EXPECT_TRUE (lines.contains ("Hello") && lines.contains ("World")) << lines.joinIntoString ("|");
+    EXPECT_TRUE (workArea.getLyricTrack()->isVisible());
+    document->Deactivate();
 }
