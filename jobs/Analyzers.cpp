@@ -296,6 +296,11 @@ void Analyzers::getAllCommands (juce::Array<juce::CommandID>& commands)
 
 bool Analyzers::getCommandInfo (int commandID, juce::ApplicationCommandInfo& info)
 {
+    juce::Array<juce::CommandID> ours;
+    getAllCommands (ours);
+    if (! ours.contains (commandID))
+        return false; // asks no model: the application's own commands are looked at before the models exist
+
     const auto& transport = model<TransportModel> ("Transport");
     const auto& beats = model<BeatsDataModel> ("Bars");
     const auto& stems = model<StemsDataModel> ("Stems");
@@ -370,6 +375,11 @@ bool Analyzers::getCommandInfo (int commandID, juce::ApplicationCommandInfo& inf
 
 bool Analyzers::perform (const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
+    juce::Array<juce::CommandID> ours;
+    getAllCommands (ours);
+    if (! ours.contains (info.commandID))
+        return false;
+
     auto& application = app();
     auto* undo = songUndoManager();
     auto& beats = model<BeatsDataModel> ("Bars");

@@ -17,6 +17,8 @@
 #include "ui/workspace/AnalyzersPanel.h"
 #include "ui/workspace/WaveformWorkArea.h"
 
+#include "support/ScopedApp.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -677,4 +679,17 @@ TEST_F (AnalysisCommands, ARealBeatReAnalysisOfAClickSong)
         EXPECT_NEAR (bars[i] - nearest, Analyzers::beatTimeOffset, 0.03) << i;
     }
     EXPECT_EQ (undoSteps(), juce::StringArray ({ "Analyze Beats" }));
+}
+
+TEST (AnalysisCommandTable, TheApplicationsOwnCommandsNeedNoModels)
+{
+    testsupport::ScopedApp scoped (false); // no model registered yet
+    juce::ApplicationCommandInfo quit (juce::StandardApplicationCommandIDs::quit);
+    scoped.app->getCommandInfo (juce::StandardApplicationCommandIDs::quit, quit);
+    EXPECT_TRUE (quit.shortName.isNotEmpty());
+
+    juce::Array<juce::CommandID> ids;
+    scoped.app->getAllCommands (ids);
+    EXPECT_TRUE (ids.contains (juce::StandardApplicationCommandIDs::quit));
+    EXPECT_TRUE (ids.contains (Analyzers::reanalyzeBeatsCommand));
 }
