@@ -15,6 +15,7 @@
 #include "document/AppSettings.h"
 #include "document/SongBundles.h"
 #include "document/SongDocument.h"
+#include "jobs/Analyzers.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
 #include "models/KeySpellingTable.h"
@@ -692,8 +693,14 @@ void TheApp::openFiles (const juce::File& path)
             break;
 
         case Action::lyrics:   // joins with the lyrics import
+            break;
+
         case Action::sectionLabels:
+            Analyzers::ImportSectionLabelFile (file);
+            break;
+
         case Action::beats:
+            Analyzers::ImportBeatFile (file);
             break;
 
         case Action::unrecognised:
@@ -787,4 +794,22 @@ void TheApp::loadSettings()
     setLaneScaleFactor ((float) (double) m_settings->m_appSettings.getProperty (IDs::MarkerTracksScaleFactor, 1.0));
 
     juce::Logger::writeToLog ("    ...loaded");
+}
+
+//==============================================================================
+void TheApp::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    JUCEApplication::getAllCommands (commands);
+    Analyzers::getAllCommands (commands);
+}
+
+void TheApp::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (! Analyzers::getCommandInfo (commandID, result))
+        JUCEApplication::getCommandInfo (commandID, result);
+}
+
+bool TheApp::perform (const InvocationInfo& info)
+{
+    return Analyzers::perform (info) || JUCEApplication::perform (info);
 }

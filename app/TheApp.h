@@ -214,6 +214,19 @@ public:
     /** Shows a warning with the framework's "OK" button. */
     void showWarning (const juce::String& title, const juce::String& message);
 
+    //==============================================================================
+    // Commands: the application's own, then the analysis commands (`Analyzers`).
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    // Options of the analysis commands: handed to the beat and chord jobs, and the section and key
+    // algorithms the analysis panel chose.
+    int beatAnalysisOption = 0;
+    int chordAnalysisOption = 0;
+    int sectionAlgorithm = 0;
+    int keyAlgorithm = 0;
+
 private:
     void loadSettings();
     /** Stops the device callback and deletes the audio objects, those that hear the device first. */

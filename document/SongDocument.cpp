@@ -9,6 +9,7 @@
 #include "analysis/sections/SectionLsdDetectTask.h"
 #include "document/PerSongSettings.h"
 #include "ui/main/MainWindow.h"
+#include "ui/workspace/WaveformWorkArea.h"
 #include "document/SongFileReader.h"
 #include "stems/AudioFilesInFolder.h"
 
@@ -226,6 +227,8 @@ void SongDocument::Activate()
     beats->BindToSong (m_beats);
     beats->addListener (this);
 
+    models.Get<StemsDataModel> ("Stems")->addListener (this);
+
     bindSongSheet();
     models.Get<SongSheetDataModel> ("SongSheet")->ListenToModels (&m_audioModel, models.Get<SongInfoDataModel> ("SongInfo"));
 
@@ -329,6 +332,7 @@ void SongDocument::Deactivate()
     app->m_models.Get<NotesDataModel> ("Markers")->removeListener (this);
     app->m_models.Get<BeatsDataModel> ("Bars")->removeListener (this);
     app->m_models.Get<LyricDataModel> ("Lyric")->removeListener (this);
+    app->m_models.Get<StemsDataModel> ("Stems")->removeListener (this);
 
     transport->SetLooping (false);
     transport->SetPlayState (TransportModel::PlayState::NoSource);
@@ -356,6 +360,12 @@ void SongDocument::beginAutomaticAnalysis (std::unique_ptr<AlgoController> contr
 {
     m_algoController = std::move (controller);
     m_onlyAnalysisChanges = ! hasChangedSinceSaved();
+}
+
+void SongDocument::runAllAlgorithms (bool userRequest)
+{
+    m_algoController.reset();
+    m_algoController = AlgoController::runAllAlgorithms (this, &m_undoManager, userRequest, analysisHooks());
 }
 
 //==============================================================================
@@ -673,6 +683,18 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
     if (isAnyAnalysisEnabled() && m_algoController == nullptr)
         beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false, analysisHooks()));
 
+    // Lyrics lying beside the audio (take.lrc for take.wav) fill a song that has none.
+    if (app != nullptr && m_lyric.getNumChildren() <= 1 && m_audioModel.audioFilename.get().isNotEmpty())
+    {
+        const auto lrc = juce::File (m_audioModel.audioFilename.get()).withFileExtension ("lrc");
+        if (lrc.existsAsFile())
+            app->m_lyricModel.ImportLrcLyrics (lrc.loadFileAsString(), (float) lengthSeconds);
+    }
+
+    if (m_lyric.getNumChildren() > 0)
+        if (auto* workArea = WaveformWorkArea::getActive())
+            workArea->setTrackVisible (WaveformWorkArea::lyricTrack, true);
+
     // One attempt per song at fetching its lyrics, and only with all three names to search by.
     const auto settings = appSettingsTree();
     if (! (bool) m_songTree.getProperty (IDs::AttDwnLyrics, false) && m_lyric.getNumChildren() <= 1
@@ -730,10 +752,40 @@ void SongDocument::onPrimaryAudioSourceChanged (std::shared_ptr<juce::Positionab
     if (m_stemsLoading)
         return;
 
+    // A new song starts on its waveform, whatever the last song showed.
+    if (m_isNewSong)
+        if (auto* application = TheApp::getApp())
+            application->m_commandManager.invokeDirectly (showWaveformCommand, true);
+
     callAsyncWhileActive ([] (SongDocument&)
     {
         if (auto* application = TheApp::getApp(); application != nullptr && application->m_player != nullptr)
             application->m_player->SetAudioSource ((bool) application->m_stemsModel.m_stemsEnabled.get());
+    });
+}
+
+void SongDocument::onStemsLoaded (std::shared_ptr<MultiMixer> mixer)
+{
+    if (! m_isActive)
+        return;
+
+    callAsyncWhileActive ([mixer] (SongDocument& document)
+    {
+        auto* application = TheApp::getApp();
+        if (application != nullptr && mixer != nullptr && (document.m_startPlayingMode == 1 || document.m_startPlayingMode == 2))
+        {
+            auto& transport = application->m_transportModel;
+            if (document.m_startPlayingMode == 2)
+                transport.SetPlayheadTime (false, 0.0);
+            if (document.m_isNewSong || document.m_startPlayingMode == 2)
+                transport.SetPlayState (TransportModel::PlayState::Playing);
+            document.m_startPlayingMode = 0;
+        }
+
+        if (document.m_resetAfterLoad && document.m_stemsLoading)
+            document.resetAfterLoad();
+
+        document.m_stemsLoading = false;
     });
 }
 
@@ -793,6 +845,45 @@ bool SongDocument::locateAudioFile (const juce::String& title)
     m_changedWhileLoading = true;
     setChangedFlag (true);
     return true;
+}
+
+void SongDocument::storeModelsInSongTree (TheApp& app)
+{
+    auto& models = app.m_models;
+    const std::pair<juce::ValueTree*, juce::ValueTree> snapshots[] {
+        { &m_dspData, models.Get<DspDataModel> ("Dsp")->GetTree() },
+        { &m_metronome, models.Get<MetronomeDataModel> ("Metronome")->GetTree() },
+        { &m_keyboard, models.Get<PianoBarDataModel> ("PianoBar")->getKeyboardTree() },
+        { &m_stems, models.Get<StemsDataModel> ("Stems")->m_tree },
+        { &m_pitchViewer, models.Get<PitchDataModel> ("Pitch")->GetTree() },
+        { &m_transport, models.Get<TransportModel> ("Transport")->GetTree() },
+        { &m_waveView, models.Get<ViewAreaDataModel> ("ViewArea")->GetTree() },
+        { &m_trainers, models.Get<PhraseTrainerDataModel> ("PhraseTrainer")->GetTree() },
+        { &m_keyTrainer, models.Get<KeyTrainerDataModel> ("KeyTrainer")->GetTree() },
+    };
+
+    for (const auto& [child, source] : snapshots)
+        if (child->isValid() && source.isValid() && *child != source)
+            child->copyPropertiesAndChildrenFrom (source, nullptr);
+
+    auto replaceChild = [this] (juce::ValueTree& child, const juce::ValueTree& current)
+    {
+        // A model bound to the song's own child has nothing to put in.
+        if (! current.isValid() || current == child || current.getParent().isValid())
+            return;
+
+        const auto index = m_songTree.indexOf (child);
+        if (index >= 0)
+            m_songTree.removeChild (index, &m_undoManager);
+        m_songTree.addChild (current, index, &m_undoManager);
+        child = current;
+    };
+
+    replaceChild (m_tonal, models.Get<ChordsDataModel> ("Chords")->GetTonalTree());
+
+    auto* beats = models.Get<BeatsDataModel> ("Bars");
+    beats->StoreBeatTimingsInTree();
+    replaceChild (m_beats, beats->GetBeatsTree());
 }
 
 juce::Result SongDocument::saveDocument (const juce::File& file)
@@ -891,6 +982,10 @@ juce::Result SongDocument::saveDocument (const juce::File& file)
     // 7. The version.
     m_songTree.setProperty (IDs::version, currentVersion, nullptr);
     m_songTree.setProperty (IDs::songFormatVersion, "1.0", nullptr);
+
+    // 8.-10. The models of the open song hold its current state; another song's document keeps its own.
+    if (app != nullptr && m_isActive)
+        storeModelsInSongTree (*app);
 
     // 11. Written beside the target and moved over it only when complete: a failed write leaves the old song.
     const auto xml = m_songTree.createXml();

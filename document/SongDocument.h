@@ -10,6 +10,7 @@
 #include "models/SectionsDataModel.h"
 #include "models/SongInfoDataModel.h"
 #include "models/TimeSignatureDataModel.h"
+#include "stems/StemsDataModel.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 class PromptService;
+class TheApp;
 
 /** The open song: owns the "SongData" tree and the song's undo manager, reads and writes the song file,
     listens to its own tree and to the song models, and keeps the changed flag and the analysis flags up
@@ -35,6 +37,7 @@ class SongDocument : public juce::FileBasedDocument,
                      public AudioDataModel::Listener,
                      public SongInfoDataModel::Listener,
                      public PitchDataModel::Listener,
+                     public StemsDataModel::Listener,
                      public std::enable_shared_from_this<SongDocument>
 {
 public:
@@ -77,6 +80,13 @@ public:
 
     /** Marks the automatic analysis run after a load as started (the document is unchanged by the user then). */
     void beginAutomaticAnalysis (std::unique_ptr<AlgoController> controller);
+    /** Starts every analysis of the song afresh with a new controller (the old one is dropped); a
+        user's request records the results as the undo step "Run All Algorithms". */
+    void runAllAlgorithms (bool userRequest);
+
+    /** The main component's "Show Waveform", invoked for a new song. */
+    static constexpr juce::CommandID showWaveformCommand = 0x200014;
+
     /** What the analysis controller cannot reach by itself: the section analysis. */
     static AlgoController::Hooks analysisHooks();
 
@@ -170,6 +180,14 @@ public:
 
     void onPrimaryAudioSourceChanged (std::shared_ptr<juce::PositionableAudioSource> source, double lengthSeconds,
                                       bool isStems, AudioFileLoader::CallbackStatus status) override;
+
+    /** Copies the current song's state from the models into the song's tree before it is written: the
+        per-song settings that the models keep in trees of their own, then the chords and the beats. */
+    void storeModelsInSongTree (TheApp& app);
+
+    /** The song's stems have loaded (the mixer may be empty): later, starts playback as the load asked
+        and ends a load that waited for its stems. */
+    void onStemsLoaded (std::shared_ptr<MultiMixer> mixer) override;
 
     /** The flags and undo history of a freshly loaded song: it reads as it did before the load. */
     void resetAfterLoad();

@@ -1,7 +1,9 @@
 #include "audio/AudioAppFixture.h"
+#include "audio/MultiMixer.h"
 #include "document/SongDocument.h"
 #include "models/Identifiers.h"
 #include "support/ScriptedPromptService.h"
+#include "ui/workspace/WaveformWorkArea.h"
 
 #include <gtest/gtest.h>
 
@@ -274,12 +276,24 @@ TEST_F (SongFile, ALoadedSongKeepsItsViewOrGetsTheFirstThirtySecondsAndTriesLyri
     const auto audio = writeSine ("audio/two.wav", 2.0);
     document->setAudioFilename (audio.getFullPathName());
 
+    // Stands in for the main component's "Show Waveform".
+    struct ShowWaveform : juce::ApplicationCommandTarget
+    {
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (SongDocument::showWaveformCommand); }
+        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override { info.setActive (true); }
+        bool perform (const InvocationInfo&) override { ++shown; return true; }
+        int shown = 0;
+    } showWaveform;
+    app.app->m_commandManager.setFirstCommandTarget (&showWaveform);
+
     view.visibleRange = juce::Range<double> (10.0, 40.0);
     document->setChangedFlag (false);
     document->loadAudio();
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
     EXPECT_EQ (view.visibleRange.get(), juce::Range<double> (10.0, 40.0));
     EXPECT_FALSE (document->m_isNewSong);
+    EXPECT_EQ (showWaveform.shown, 0);
     EXPECT_EQ (fetches, 0); // no album to search by
     EXPECT_TRUE ((bool) document->m_songTree.getProperty (IDs::AttDwnLyrics));
 
@@ -290,5 +304,108 @@ TEST_F (SongFile, ALoadedSongKeepsItsViewOrGetsTheFirstThirtySecondsAndTriesLyri
     EXPECT_NEAR (view.visibleRange.get().getEnd(), 2.0, 0.01);
     EXPECT_TRUE (document->hasChangedSinceSaved());
     EXPECT_TRUE (document->m_isNewSong);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return showWaveform.shown == 1; }));
+    app.app->m_commandManager.setFirstCommandTarget (nullptr);
+    document->Deactivate();
+}
+
+TEST_F (SongFile, ASaveWritesTheModelsStateOfTheOpenSong)
+{
+    prompts.answerWith ("Cancel"); // no audio
+    document->Activate();
+
+    auto& theApp = *app.app;
+    theApp.m_metronomeModel.m_bpm = 97.0f;
+    theApp.m_viewAreaModel.SetVisibleRange (nullptr, { 3.0, 9.0 });
+    theApp.m_beatsModel.SetAudioLength (30.0);
+    auto bars = std::make_shared<BeatTimings>();
+    for (int i = 0; i < 5; ++i)
+        bars->push_back ({ 2.0f * (float) i, i, 1, 0 });
+    theApp.m_beatsModel.SetBeatTimingsAsIs (bars, true, nullptr, true);
+    theApp.m_beatsModel.GetBeatTimingsTree().removeAllChildren (nullptr); // only the model knows the bars
+
+    const auto target = folder.getChildFile ("songs/State.qvsong/State.song");
+    target.getParentDirectory().createDirectory();
+    document->setFile (target);
+    const auto result = document->saveDocument (target);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    const auto saved = juce::ValueTree::fromXml (target.loadFileAsString());
+    ASSERT_TRUE (saved.isValid());
+    EXPECT_EQ ((float) saved.getChildWithName (IDs::Metronome)[IDs::MetronomeBPM], 97.0f);
+    const auto savedView = saved.getChildWithName (IDs::Workspace).getChildWithName (IDs::WaveView);
+    EXPECT_EQ (savedView[IDs::visibleRange].toString(), theApp.m_viewAreaModel.GetTree()[IDs::visibleRange].toString());
+    EXPECT_TRUE (savedView[IDs::visibleRange].toString().isNotEmpty());
+    EXPECT_EQ (saved.getChildWithName (IDs::Beats).getChildWithName (IDs::BeatTimings).getNumChildren(), 5);
+    EXPECT_EQ (document->m_songTree.getChildWithName (IDs::Tonal), theApp.m_chordsModel.GetTonalTree());
+
+    // A song that is not the open one keeps its own values.
+    document->Deactivate();
+    theApp.m_metronomeModel.m_bpm = 150.0f;
+    ASSERT_TRUE (document->saveDocument (target).wasOk());
+    EXPECT_EQ ((float) juce::ValueTree::fromXml (target.loadFileAsString()).getChildWithName (IDs::Metronome)[IDs::MetronomeBPM], 97.0f);
+}
+
+TEST_F (SongFile, LoadedStemsStartPlaybackAsTheLoadAskedAndEndTheLoad)
+{
+    prompts.answerWith ("Cancel"); // no audio
+    document->Activate();
+    auto& transport = app.app->m_transportModel;
+    auto& stems = app.app->m_stemsModel;
+    const auto mixer = std::make_shared<MultiMixer> (44100.0);
+
+    struct Case { int startMode; bool withMixer, newSong; bool plays; double playhead; };
+    for (auto c : { Case { 2, true, false, true, 0.0 }, Case { 1, true, false, false, 5.0 }, Case { 1, true, true, true, 5.0 },
+                    Case { 2, false, false, false, 5.0 }, Case { 0, true, true, false, 5.0 } })
+    {
+        transport.playState = TransportModel::PlayState::Stopped;
+        transport.SetPlayheadTime (false, 5.0);
+        document->m_startPlayingMode = c.startMode;
+        document->m_isNewSong = c.newSong;
+        document->m_stemsLoading = true;
+        document->m_resetAfterLoad = true;
+        document->setChangedFlag (true);
+        document->m_changedWhileLoading = false;
+
+        stems.callListeners ([&] (StemsDataModel::Listener& l) { l.onStemsLoaded (c.withMixer ? mixer : nullptr); });
+        EXPECT_TRUE (document->m_stemsLoading); // later, on the message thread
+        ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! document->m_stemsLoading; }));
+
+        EXPECT_EQ (transport.playState.get() != TransportModel::PlayState::Stopped, c.plays) << c.startMode << c.withMixer << c.newSong;
+        EXPECT_EQ (transport.playheadTime.get(), c.playhead) << c.startMode << c.withMixer;
+        EXPECT_EQ (document->m_startPlayingMode, c.withMixer && c.startMode != 0 ? 0 : c.startMode);
+        EXPECT_FALSE (document->m_resetAfterLoad); // the load that waited for its stems is over
+        EXPECT_FALSE (document->hasChangedSinceSaved());
+    }
+
+    // An inactive song hears nothing.
+    document->Deactivate();
+    document->m_stemsLoading = true;
+    stems.callListeners ([&] (StemsDataModel::Listener& l) { l.onStemsLoaded (mixer); });
+    testsupport::pumpMessagesFor (50);
+    EXPECT_TRUE (document->m_stemsLoading);
+}
+
+TEST_F (SongFile, LyricsBesideTheAudioFillASongWithoutLyricsAndShowTheirLane)
+{
+    auto& theApp = *app.app;
+    juce::ValueTree layout ("Layout");
+    WaveformWorkArea workArea (layout, &theApp.m_viewAreaModel, &theApp.m_transportModel, &theApp.m_audioThumbnailModel,
+                               &theApp.m_beatsModel, &theApp.m_audioModel, &theApp.m_stemsModel);
+    workArea.setTrackVisible (WaveformWorkArea::lyricTrack, false);
+
+    prompts.answerWith ("Cancel"); // no audio yet
+    document->Activate();
+    const auto audio = writeSine ("audio/sung.wav", 2.0);
+    write ("audio/sung.lrc", "[00:00.50]Hello\n[00:01.00]World\n");
+    document->setAudioFilename (audio.getFullPathName());
+    document->loadAudio();
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
+
+    juce::StringArray lines;
+    for (const auto& line : document->m_lyric)
+        lines.add (line[IDs::markerText].toString());
+    EXPECT_TRUE (lines.contains ("Hello") && lines.contains ("World")) << lines.joinIntoString ("|");
+    EXPECT_TRUE (workArea.getLyricTrack()->isVisible());
     document->Deactivate();
 }

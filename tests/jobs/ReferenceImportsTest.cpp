@@ -175,3 +175,111 @@ TEST (ReferenceImports, BeatFileLinesAreReadOrSkipped)
     EXPECT_TRUE (Analyzers::ReadBeatFile (writeFile ("Music", "empty.txt", "")).times.empty());
     EXPECT_TRUE (Analyzers::ReadBeatFile (writeFile ("Music", "blank.txt", "\n\r\n\n")).times.empty());
 }
+
+namespace
+{
+/** A song of 20 s with 4/4 bars every 2 s, chords and sections, and the main work area on the desktop. */
+struct ImportSong
+{
+    ImportSong()
+    {
+        app.m_audioModel.audioLength = 20.0;
+        app.m_viewAreaModel.totalRange = juce::Range<double> (0.0, 20.0);
+        app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 20.0 });
+        app.m_beatsModel.SetAudioLength (20.0);
+        auto bars = std::make_shared<BeatTimings>();
+        for (int i = 0; i < 10; ++i)
+            bars->push_back ({ 2.0f * (float) i, i, 1, 0 });
+        app.m_beatsModel.SetBeatTimings (bars, true, nullptr, true);
+        juce::ValueTree chords (IDs::Chords);
+        chords.appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, 0.0 }, { IDs::endTime, 20.0 }, { IDs::markerText, "D" } }), nullptr);
+        app.m_chordsModel.SetChords (chords, nullptr);
+
+        workArea = std::make_unique<WaveformWorkArea> (layout, &app.m_viewAreaModel, &app.m_transportModel, &app.m_audioThumbnailModel,
+                                                       &app.m_beatsModel, &app.m_audioModel, &app.m_stemsModel);
+        workArea->setSize (800, 420);
+    }
+
+    /** Everything the song's own models hold. */
+    juce::String songState()
+    {
+        return app.m_beatsModel.GetBeatsTree().toXmlString() + app.m_timeSignatureModel.GetTree().toXmlString()
+             + app.m_chordsModel.GetChordsTree().toXmlString() + app.m_sectionsModel.m_sectionTimings.toXmlString()
+             + juce::String ((int) app.m_beatsModel.GetBeatTimings()->size());
+    }
+
+    testsupport::ScopedApp scoped;
+    TheApp& app = *scoped.app;
+    juce::ValueTree layout { "Layout" };
+    std::unique_ptr<WaveformWorkArea> workArea;
+};
+
+juce::File writeIn (const juce::File& folder, const juce::String& name, const juce::String& text)
+{
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name);
+    file.replaceWithText (text, false, false, "\n");
+    return file;
+}
+} // namespace
+
+TEST (ReferenceImports, OpenedFilesBecomeReferenceLanes)
+{
+    ImportSong song;
+    const auto folder = testsupport::freshOutputFolder ("ImportLanes");
+    const auto sectionFile = writeIn (folder, "song.sec", "0 8 Intro\n8 16 Verse\n16 20 Outro\n");
+    const auto chordFile = writeIn (folder, "song.lab", "0 4 C\n4 6 C\n6 12 G:min\n12 20 F\n");
+    const auto beatFile = writeIn (folder, "song.beats", "0.5 1\n1.0 2\n1.5 3\n2.0 1\n2.5 2\n3.0 3\n3.5 1\n4.0 2\n4.5 3\n");
+    const auto before = song.songState();
+
+    song.app.openFiles (sectionFile);
+    song.app.openFiles (chordFile);
+    song.app.openFiles (beatFile);
+    song.app.openFiles (writeIn (folder, "empty.txt", "\n\n")); // no beats: no lane
+
+    const auto& lanes = song.workArea->getReferenceTracks();
+    ASSERT_EQ (lanes.size(), 3u);
+    juce::StringArray titles;
+    for (const auto& header : song.workArea->getReferenceHeaders())
+        titles.add (header->getHeaderName());
+    EXPECT_EQ (titles, juce::StringArray ({ "sections", "chords", "bars" }));
+
+    auto* sections = dynamic_cast<ExtraSectionMarkerTrack*> (lanes[0].get());
+    ASSERT_NE (sections, nullptr);
+    EXPECT_EQ (sections->lane->getNumMarkers(), 3);
+    EXPECT_EQ (sections->sections.m_sectionTimings[IDs::LabFilename].toString(), sectionFile.getFullPathName());
+    EXPECT_EQ (sections->lane->getMarker (1).state[IDs::markerColor].toString(), "fff5f5dc");
+    // its model follows the song's bars
+    EXPECT_EQ (sections->sections.m_beatsModel, &song.app.m_beatsModel);
+
+    auto* chords = dynamic_cast<ChordReferenceMarkerTrack*> (lanes[1].get());
+    ASSERT_NE (chords, nullptr);
+    EXPECT_EQ (labelsOf (chords->chords.GetChordsTree()), juce::StringArray ({ "C", "G:min", "F" }));
+    EXPECT_EQ (chords->lane->getNumMarkers(), 3);
+    EXPECT_EQ ((double) chords->lane->getMarker (2).state[IDs::endTime], 20.0); // the last chord ends with the song
+
+    auto* bars = dynamic_cast<BarReferenceMarkerTrack*> (lanes[2].get());
+    ASSERT_NE (bars, nullptr);
+    EXPECT_EQ (bars->beatsTree[IDs::BeatsFilename].toString(), beatFile.getFullPathName());
+    EXPECT_EQ (bars->beats.GetSampleRate(), 44100.0f);
+    EXPECT_EQ (bars->beats.GetAudioLength(), 20.0);
+    EXPECT_EQ (bars->timeSignatures.GetTimeSignatures().front().numerator, 3);
+    // bars at 0.5, 2.0, 3.5 after the lead-in a bar before the first, then on to the song's end
+    const auto laneBars = barTimes (*bars->beats.GetBeatTimings());
+    ASSERT_GE (laneBars.size(), 4u);
+    EXPECT_EQ (std::vector<float> (laneBars.begin(), laneBars.begin() + 4), (std::vector<float> { -1.0f, 0.5f, 2.0f, 3.5f }));
+    EXPECT_EQ (bars->beats.GetBeatTimings()->at (1).samplePosition, 22050);
+
+    EXPECT_EQ (song.songState(), before);
+
+    // The same file again adds another lane.
+    song.app.openFiles (chordFile);
+    EXPECT_EQ (lanes.size(), 4u);
+    song.workArea->removeReferenceTrack (lanes[3].get());
+
+    song.workArea->addToDesktop (0);
+    song.workArea->setVisible (true);
+    testsupport::pumpMessagesFor (100);
+    EXPECT_TRUE (testsupport::saveSnapshot (*song.workArea, "ImportedReferenceLanes").existsAsFile());
+    song.workArea->removeFromDesktop();
+}
