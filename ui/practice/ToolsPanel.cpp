@@ -109,6 +109,10 @@ void ToolsPanel::buildVolumeGroup (DspDataModel& dsp, MetronomeDataModel& metron
     attachCaptionLabel (m_metroCaption, m_metronomeVolume.get(), false);
     attachCaptionLabel (m_keybdCaption, m_keyboardVolume.get(), false);
     attachCaptionLabel (m_panCaption, m_pan.get(), true);
+
+    // A caption is as wide as its fader; "metro" and "keybd" squeeze in rather than lose letters.
+    for (auto* caption : { &m_songCaption, &m_metroCaption, &m_keybdCaption })
+        caption->setMinimumHorizontalScale (0.5f);
 }
 
 ToolsPanel::~ToolsPanel()
