@@ -2,6 +2,7 @@
 
 #include "models/Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 
 PhraseTrainerDataModel::PhraseTrainerDataModel()
@@ -71,7 +72,8 @@ void PhraseTrainerDataModel::setEndTempo (float tempo)
 
 void PhraseTrainerDataModel::setTempoIncrement (float increment)
 {
-    m_incBpm = increment;
+    // A step of 0 or less would never reach the end tempo, so the run would never finish.
+    m_incBpm = increment >= minIncrement ? std::min (increment, maxIncrement) : minIncrement;
 }
 
 void PhraseTrainerDataModel::setNumRepeats (int repeats)

@@ -27,6 +27,7 @@ public:
     };
 
     static constexpr float minSpeed = 0.1f, maxSpeed = 2.0f;
+    static constexpr float minIncrement = 0.5f, maxIncrement = 20.0f;
 
     PhraseTrainerDataModel();
     ~PhraseTrainerDataModel() override;
@@ -47,6 +48,7 @@ public:
     void setTempoRange (float start, float end);
     void setStartTempo (float tempo);
     void setEndTempo (float tempo);
+    /** Held within minIncrement..maxIncrement BPM (not a number: the minimum). */
     void setTempoIncrement (float increment);
     void setNumRepeats (int repeats);
     /** Switching on remembers the speed, switching off gives it back. */

@@ -50,6 +50,18 @@ TEST_F (Trainer, TemposAreHeldWithinOneToTwiceTheSongsTempo)
     EXPECT_EQ (trainer.m_startBpm.get(), 1.0f);
 }
 
+TEST_F (Trainer, TheIncrementIsHeldWithinHalfABeatAndTwentyBeatsPerMinute)
+{
+    // An increment of 0 or less would keep a running trainer from ever reaching its end tempo.
+    struct Case { float asked, kept; };
+    for (auto c : { Case { 5.0f, 5.0f }, Case { 0.0f, 0.5f }, Case { -3.0f, 0.5f }, Case { std::nanf (""), 0.5f },
+                    Case { 0.5f, 0.5f }, Case { 20.0f, 20.0f }, Case { 60.0f, 20.0f } })
+    {
+        trainer.setTempoIncrement (c.asked);
+        EXPECT_EQ (trainer.m_incBpm.get(), c.kept) << c.asked;
+    }
+}
+
 TEST_F (Trainer, TheSpeedIsTheTempoOverTheSongsTempoWithinATenthAndTwice)
 {
     trainer.setEnabled (true);
