@@ -13,6 +13,8 @@ LyricTitleAlbumArtistDialog::LyricTitleAlbumArtistDialog (const juce::String& ti
                     "Note: If your audio files have meta tags, \nthis information will be retrieved from them.",
                     juce::dontSendNotification);
     m_info.setJustificationType (juce::Justification::topLeft);
+    m_info.setFont (juce::Font (13.0f)); // its three lines fit the 55 pixels above the rows
+    m_info.setBorderSize ({});
     addAndMakeVisible (m_info);
 
     for (auto* label : { &m_titleLabel, &m_albumLabel, &m_artistLabel })
