@@ -127,7 +127,7 @@ TEST (WebSearchApi, HostileAnswersFindNothing)
         Server server ({ c.reply, c.reply });
         WebSearchApi lookup;
         lookup.m_baseUrl = server.baseUrl();
-        lookup.m_connectTimeoutMs = 300;
+        lookup.m_connectTimeoutMs = c.reply.silent ? 300 : 10000; // short only where nothing will come
         lookup.m_plainTerm = "Song";
         lookup.m_combinedTerm = "Song Band song";
         lookup.run();
@@ -154,7 +154,6 @@ struct LinkFixture
     explicit LinkFixture (const juce::String& baseUrl)
     {
         link.m_baseUrl = baseUrl;
-        link.m_connectTimeoutMs = 300;
         link.m_openPage = [this] (const juce::URL& page) { opened.add (page.toString (true)); };
         link.m_onLookupEnded = [this] { ++ended; };
         link.setSearch (juce::Colours::red, "My_Song (Live)", "My Song", "Band X song", 24, 0);
@@ -219,7 +218,6 @@ TEST (HyperlinkSearchButton, ALinkDestroyedDuringItsLookupLeavesQuickly)
 {
     Server server ({ Server::silence(), Server::silence() });
     auto f = std::make_unique<LinkFixture> (server.baseUrl());
-    f->link.m_connectTimeoutMs = 10000;
     f->link.clicked();
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return server.requests().size() == 1; }));
     f.reset(); // cancels the request; the late notice finds no link
