@@ -74,6 +74,13 @@ SongDocument::SongDocument (AudioDataModel& audioModel, const juce::File& songFi
         app->m_models.Get<PitchDataModel> ("Pitch")->addListener (this);
         m_prompts = app->m_alerts;
     }
+
+    // The automatic download after a load: quiet, and only for the song that is open.
+    m_fetchLyrics = [this] (const juce::String&, const juce::String&, const juce::String&)
+    {
+        if (auto* current = TheApp::getApp(); current != nullptr && current->m_songDocument.get() == this)
+            current->m_lyricModel.FetchAndImportLyrics (false, false);
+    };
 }
 
 SongDocument::~SongDocument()

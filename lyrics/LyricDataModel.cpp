@@ -1,7 +1,12 @@
 #include "lyrics/LyricDataModel.h"
 
 #include "app/TheApp.h"
+#include "document/AppSettings.h"
+#include "document/SongDocument.h"
+#include "jobs/ProgressMonitoredThreadPool.h"
 #include "lyrics/LrcFormat.h"
+#include "lyrics/LyricTitleAlbumArtistDialog.h"
+#include "ui/main/MainWindow.h"
 #include "models/Identifiers.h"
 
 namespace
@@ -301,4 +306,172 @@ void LyricDataModel::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& c
 void LyricDataModel::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 {
     m_listeners.call ([this] (Listener& l) { l.lyricsChanged (*this, m_tree); });
+}
+
+//==============================================================================
+namespace
+{
+float songLengthSeconds (TheApp& app)
+{
+    return (float) app.m_models.Get<AudioDataModel> ("Audio")->audioLength.get();
+}
+
+bool hasWords (const juce::String& text)
+{
+    for (const auto& line : juce::StringArray::fromLines (text))
+        if (line.trim().isNotEmpty())
+            return true;
+    return false;
+}
+} // namespace
+
+void LyricDataModel::FetchAndImportLyrics (bool askAlways, bool interactive)
+{
+    auto* app = TheApp::getApp();
+    if (app == nullptr || app->m_songDocument == nullptr)
+    {
+        juce::Logger::writeToLog ("Lyric download needs an open song.");
+        return;
+    }
+
+    const auto duration = songLengthSeconds (*app);
+    auto& song = *app->m_songDocument;
+    auto title = song.getSongName();
+    auto album = song.albumNameMeta.get().toString();
+    auto artist = song.artistNameMeta.get().toString();
+    m_interactive = interactive;
+
+    if (! interactive || ! (askAlways || title.isEmpty() || album.isEmpty() || artist.isEmpty()))
+    {
+        downloadUsingJob (title, album, artist, duration, false);
+        return;
+    }
+
+    for (auto [field, last] : { std::pair { &title, &m_lastTitle }, std::pair { &album, &m_lastAlbum }, std::pair { &artist, &m_lastArtist } })
+        if (field->isEmpty())
+            *field = *last;
+
+    // The dialog's answer belongs to the song it was asked for.
+    const auto weakSong = std::weak_ptr<SongDocument> (app->m_songDocument);
+    auto onClosed = [this, weakSong, duration] (int result, const juce::String& t, const juce::String& al, const juce::String& ar, bool useDuration)
+    {
+        if (result != 1)
+            return;
+
+        m_lastTitle = t;
+        m_lastAlbum = al;
+        m_lastArtist = ar;
+
+        auto* currentApp = TheApp::getApp();
+        if (t.isEmpty() || ar.isEmpty() || currentApp == nullptr || weakSong.lock() != currentApp->m_songDocument)
+            return;
+
+        m_interactive = true;
+        downloadUsingJob (t, al, ar, useDuration ? duration : 0.0f, true);
+    };
+
+    const juce::String windowTitle ("Enter track info for lyrics");
+    if (m_showTrackDialog != nullptr)
+    {
+        m_showTrackDialog (windowTitle, title, album, artist, std::move (onClosed));
+        return;
+    }
+
+    const auto panelColour = app->m_lookAndFeel.getThemeColour ("Surface 2");
+    const auto windowPositions = app->m_settings != nullptr ? app->m_settings->m_windowPos : juce::ValueTree ("WindowPos");
+    LyricTitleAlbumArtistDialog::ShowDialog (windowTitle, title, album, artist, std::move (onClosed), panelColour, windowPositions,
+                                             app->getMainWindow(), app->m_alerts);
+}
+
+void LyricDataModel::downloadUsingJob (const juce::String& title, const juce::String& album, const juce::String& artist,
+                                       float durationSeconds, bool fromDialog)
+{
+    auto* app = TheApp::getApp();
+    if (app == nullptr || app->m_songDocument == nullptr)
+        return;
+
+    auto service = m_downloadService.value_or (LyricDownloadJob::Service());
+    if (! m_downloadService.has_value() && app->m_settings != nullptr && app->m_settings->m_propertiesFile != nullptr)
+        service = LyricDownloadJob::Service::fromSettings (*app->m_settings->m_propertiesFile);
+
+    DownloadRequest request { app->m_songDocument, title, album, artist, fromDialog, m_interactive };
+
+    // The model outlives every job: the pool's jobs are stopped before the models go.
+    auto callback = [this, request] (LrcLibDownloader::LyricType kind, const juce::String& lyrics, const juce::String& message,
+                                     LyricDownloadTask::CallbackStatus status)
+    { handleDownloadResult (request, kind, lyrics, message, status); };
+
+    app->getJobPool().AddJob (std::make_unique<LyricDownloadJob> ("Lyric", title, album, artist, durationSeconds,
+                                                                  std::move (callback), service));
+}
+
+void LyricDataModel::handleDownloadResult (const DownloadRequest& request, LrcLibDownloader::LyricType kind,
+                                           const juce::String& lyrics, const juce::String& message,
+                                           LyricDownloadTask::CallbackStatus status)
+{
+    if (status == LyricDownloadTask::Cancelled)
+        return;
+
+    auto* app = TheApp::getApp();
+    const auto song = request.song.lock();
+    if (app == nullptr || song == nullptr || song != app->m_songDocument || song->m_lyric != m_tree)
+    {
+        juce::Logger::writeToLog ("Lyric download ended after its song was closed; its result is dropped.");
+        return;
+    }
+
+    const auto length = songLengthSeconds (*app);
+    auto* prompts = app->m_alerts;
+    const auto tell = [&] (const juce::String& text)
+    {
+        if (request.interactive && prompts != nullptr)
+            prompts->tell ({ PromptService::Icon::warning, "Lyric Download", text, { "OK" } });
+        else
+            juce::Logger::writeToLog ("Lyric download: " + text);
+    };
+
+    // Lyrics that hold no line would only wipe the song's own: such an answer changes nothing.
+    const auto parsed = kind == LrcLibDownloader::Synced ? LrcFormat::parse (lyrics) : LrcFormat::Parsed();
+    if ((kind == LrcLibDownloader::Synced && (parsed.abandoned || parsed.lines.empty()))
+        || (kind == LrcLibDownloader::Plain && ! hasWords (lyrics)))
+    {
+        tell (LrcLibDownloader::invalidResponseMessage);
+        return;
+    }
+
+    if (kind == LrcLibDownloader::Synced)
+    {
+        ImportLrcLyrics (lyrics, length);
+    }
+    else if (kind == LrcLibDownloader::Plain)
+    {
+        {
+            auto& transport = *app->m_models.Get<TransportModel> ("Transport");
+            const auto wasPlaying = transport.playState.get() == TransportModel::PlayState::Playing;
+            if (wasPlaying)
+                transport.SetPlayState (TransportModel::PlayState::Stopped);
+
+            const auto answer = prompts != nullptr
+                                  ? prompts->ask ({ PromptService::Icon::question, "Lyric Download",
+                                                    "Synchronized Lyrics were not found, however, we did find the unsynchronized lyrics.\n\n"
+                                                    "Would you like to import the unsynchronized lyrics?\n     (you'll need to adjust the start times)",
+                                                    { "Yes", "No" } })
+                                  : -1;
+            if (answer == 0)
+                ImportTextLyrics (lyrics, length);
+
+            if (wasPlaying)
+                transport.SetPlayState (TransportModel::PlayState::Playing);
+        }
+    }
+    else
+    {
+        tell (kind == LrcLibDownloader::NotFound ? juce::String ("Unable to find lyrics for this song.") : message);
+    }
+
+    if (m_tree.getNumChildren() > 0 && m_showLyricLane != nullptr)
+        m_showLyricLane();
+
+    if (request.fromDialog && lyrics.isNotEmpty())
+        song->updateSongMetadata (request.title, request.album, request.artist, true);
 }

@@ -1,9 +1,16 @@
 #pragma once
 
 #include "audio/AudioDataModel.h"
+#include "lyrics/LyricDownloadJob.h"
 #include "models/TransportModel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SongDocument;
 
 /** Sets every line's "endTime" to the next line's "startTime" and the last one's to the given end;
     without undo. A tree without lines is left alone. */
@@ -67,8 +74,48 @@ public:
 
     juce::CachedValue<juce::String> m_title, m_artist, m_album, m_lyricAuthor, m_length, m_offset;
 
-    /** Whether the last download was the user's own; decides whether failures are shown. */
+    //==============================================================================
+    // Lyric downloads
+
+    /** Starts a download for the open song and returns at once. A user's request (interactive) first
+        asks for the track information, always when askAlways is set, else when the song lacks a title,
+        album or artist; an automatic one never asks and fails quietly. Nothing without an open song. */
+    void FetchAndImportLyrics (bool askAlways, bool interactive);
+
+    /** Puts one download for the open song on the job pool ("Lyric"); a duration of 0 is not sent. */
+    void downloadUsingJob (const juce::String& title, const juce::String& album, const juce::String& artist,
+                           float durationSeconds, bool fromDialog);
+
+    /** What a download was started for: its song and whether its failures are shown. */
+    struct DownloadRequest
+    {
+        std::weak_ptr<SongDocument> song;
+        juce::String title, album, artist;
+        bool fromDialog = false;
+        bool interactive = false;
+    };
+
+    /** A download's result, on the message thread: imported into the song it was started for, and
+        dropped when that song is no longer open. Lyrics that hold no line change nothing. */
+    void handleDownloadResult (const DownloadRequest& request, LrcLibDownloader::LyricType kind, const juce::String& lyrics,
+                               const juce::String& message, LyricDownloadTask::CallbackStatus status);
+
+    /** The interactive flag of the last FetchAndImportLyrics call; each download keeps its own. */
     bool m_interactive = true;
+
+    /** The track information last confirmed in the dialog, offered for fields the song lacks. */
+    juce::String m_lastTitle, m_lastAlbum, m_lastArtist;
+
+    /** Shows the track-information dialog; the real dialog unless replaced. */
+    std::function<void (const juce::String& windowTitle, const juce::String& title, const juce::String& album,
+                        const juce::String& artist, std::function<void (int, const juce::String&, const juce::String&,
+                                                                        const juce::String&, bool)> callback)> m_showTrackDialog;
+
+    /** The lyrics service to ask; the settings' unless given. */
+    std::optional<LyricDownloadJob::Service> m_downloadService;
+
+    /** Shows the work area's lyric lane; set by the work area while it exists. */
+    std::function<void()> m_showLyricLane;
 
 private:
     void bindTags();
