@@ -353,6 +353,11 @@ QUAVERO_ID (NotesNumTextLines)
 QUAVERO_ID (LabFilename)
 QUAVERO_ID (BeatsFilename)
 
+// The workspace layout.
+QUAVERO_ID (IsBottomPanelVisible)
+QUAVERO_ID (IsSidePanelDocked)
+QUAVERO_ID (SidePanelWidth)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
