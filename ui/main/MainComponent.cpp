@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/SimplifyChordOptions.h"
 #include "ui/workspace/WaveformWorkArea.h"
+#include "ui/workspace/WorkspaceComponent.h"
 
 namespace
 {
@@ -146,12 +147,7 @@ MainComponent::~MainComponent()
 
 WaveformWorkArea* MainComponent::getWorkArea() const
 {
-    return nullptr;
-}
-
-WorkspaceComponent* MainComponent::getWorkspace() const
-{
-    return nullptr;
+    return m_workspace != nullptr ? &m_workspace->getWorkArea() : nullptr;
 }
 
 //==============================================================================
@@ -891,17 +887,72 @@ juce::Result MainComponent::writeLyricFile (const juce::File& file, const juce::
 //==============================================================================
 // Workspace reach.
 
-// Until the workspace exists the main component shows the control bar alone, and every command that
-// needs the workspace or its work area is refused by the rules and does nothing when performed.
-void MainComponent::createWorkspace() {}
-bool MainComponent::isSidePanelDocked() const { return false; }
-bool MainComponent::isBottomPanelVisible() const { return false; }
-void MainComponent::toggleSidePanel (const InvocationInfo&) {}
-void MainComponent::dockSidePanel (const InvocationInfo&) {}
-void MainComponent::toggleBottomPanel (const InvocationInfo&) {}
-void MainComponent::showMainViewer (int) {}
-void MainComponent::showBottomPanelTab (int) {}
-void MainComponent::showPlaylistPage() {}
+void MainComponent::createWorkspace()
+{
+    auto* a = TheApp::getApp();
+    auto layout = a != nullptr && a->m_settings != nullptr ? a->m_settings->m_layout : juce::ValueTree (IDs::Layout);
+    m_workspace = std::make_unique<WorkspaceComponent> (layout, model<AudioDataModel> ("Audio"), model<DspDataModel> ("Dsp"));
+    addAndMakeVisible (*m_workspace);
+    resized();
+}
+
+bool MainComponent::isSidePanelDocked() const
+{
+    return m_workspace != nullptr && m_workspace->isSidePanelDocked.get();
+}
+
+bool MainComponent::isBottomPanelVisible() const
+{
+    return m_workspace != nullptr && m_workspace->isBottomPanelVisible.get();
+}
+
+void MainComponent::toggleSidePanel (const InvocationInfo& info)
+{
+    if (m_workspace == nullptr)
+        return;
+
+    if (isSidePanelDocked())
+    {
+        m_workspace->setSidePanelDocked (info.invocationMethod == ids::setStateInvocation && info.isKeyDown);
+        return;
+    }
+
+    auto& sliding = m_workspace->slidingPanel;
+    sliding.showPanel (toggled (info, sliding.isPanelShowing()));
+}
+
+void MainComponent::dockSidePanel (const InvocationInfo& info)
+{
+    if (m_workspace != nullptr)
+        m_workspace->setSidePanelDocked (info.invocationMethod == ids::setStateInvocation ? info.isKeyDown : true);
+}
+
+void MainComponent::toggleBottomPanel (const InvocationInfo& info)
+{
+    if (m_workspace != nullptr)
+        m_workspace->setBottomPanelVisible (toggled (info, isBottomPanelVisible()));
+}
+
+void MainComponent::showMainViewer (int mode)
+{
+    if (m_workspace != nullptr)
+        m_workspace->setMainViewerDisplaying (mode);
+}
+
+void MainComponent::showBottomPanelTab (int tab)
+{
+    if (m_workspace != nullptr && getWorkArea() != nullptr)
+        m_workspace->mainPanels.getBottomPanel().setCurrentTabIndex (tab);
+}
+
+void MainComponent::showPlaylistPage()
+{
+    if (m_workspace == nullptr)
+        return;
+    m_workspace->sideBar.setCurrentTabIndex (1);
+    if (! isSidePanelDocked())
+        m_workspace->slidingPanel.showPanel (true);
+}
 
 //==============================================================================
 void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

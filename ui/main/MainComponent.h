@@ -40,7 +40,7 @@ public:
     SongDocument* getSongDocument() const noexcept { return m_songDocument; }
 
     ControlBar& getControlBar() noexcept { return m_controlBar; }
-    WorkspaceComponent* getWorkspace() const;
+    WorkspaceComponent* getWorkspace() const noexcept { return m_workspace.get(); }
     /** The work area of the workspace, or null when there is none. */
     WaveformWorkArea* getWorkArea() const;
     CountInComponent* getCountInComponent() const noexcept { return m_countInComponent.get(); }
@@ -183,7 +183,7 @@ private:
     SongDocument* m_songDocument = nullptr;
     bool m_asdKeysControlNotes = true;
     ControlBar m_controlBar;
-    std::unique_ptr<juce::Component> m_workspace;
+    std::unique_ptr<WorkspaceComponent> m_workspace;
     std::unique_ptr<CountInComponent> m_countInComponent;
     juce::ValueTree m_appSettings;
 

@@ -7,6 +7,7 @@
 #include "ui/main/MainCommandTable.h"
 #include "ui/practice/CountInComponent.h"
 #include "ui/settings/SimplifyChordOptions.h"
+#include "ui/workspace/WorkspaceComponent.h"
 
 #include "support/ScriptedPromptService.h"
 #include "support/TestSupport.h"
@@ -675,4 +676,162 @@ TEST_F (MainComponentTest, CountInIsSkippedWithoutATempo)
     EXPECT_EQ (main->getCountInComponent(), nullptr);
     EXPECT_EQ (transport().playState.get(), PlayState::Playing);
     transport().SetPlayState (PlayState::Stopped);
+}
+
+//==============================================================================
+TEST_F (MainComponentTest, WorkspaceCommandsStayAvailableWithoutSongAudio)
+{
+    ASSERT_NE (main->getWorkspace(), nullptr);
+    ASSERT_NE (main->getWorkArea(), nullptr);
+    transport().playState = PlayState::NoSource;
+
+    for (auto id : { ids::sidePanel, ids::dockSidePanel, ids::bottomPanel, ids::sectionTrack, ids::lyricTrack,
+                     ids::showWaveform, ids::showStems, ids::minimumScrolling, ids::noScrolling, ids::speed50,
+                     ids::speedUp1Bpm, ids::toggleRandomPlay, ids::showPlaylist })
+        EXPECT_TRUE (enabled (id)) << juce::String::toHexString (id);
+
+    // The song-sheet viewer is never shown here, so its zoom stays refused.
+    transport().playState = PlayState::Stopped;
+    EXPECT_FALSE (enabled (ids::firstSongSheetZoom));
+    EXPECT_TRUE (ticked (ids::showWaveform));
+    EXPECT_FALSE (ticked (ids::showStems));
+
+    // While the phrase trainer drives the speed over a loop, manual speeds are refused.
+    app().m_phraseTrainerModel.setEnabled (true);
+    setLoop (2.0f, 6.0f);
+    EXPECT_FALSE (enabled (ids::speed50));
+    transport().SetLooping (false);
+    EXPECT_TRUE (enabled (ids::speed50));
+    app().m_phraseTrainerModel.setEnabled (false);
+}
+
+TEST_F (MainComponentTest, PanelCommandsToggleAndSetTheWorkspace)
+{
+    auto& workspace = *main->getWorkspace();
+
+    workspace.setBottomPanelVisible (true);
+    run (ids::bottomPanel);
+    EXPECT_FALSE (workspace.isBottomPanelVisible.get());
+    EXPECT_FALSE (ticked (ids::bottomPanel));
+    run (ids::bottomPanel, ids::setStateInvocation, false);
+    EXPECT_FALSE (workspace.isBottomPanelVisible.get());
+    run (ids::bottomPanel);
+    EXPECT_TRUE (workspace.isBottomPanelVisible.get());
+
+    openSong();
+    workspace.setSidePanelDocked (true);
+    run (ids::dockSidePanel, ids::setStateInvocation, false);
+    EXPECT_FALSE (workspace.isSidePanelDocked.get());
+    EXPECT_FALSE (ticked (ids::sidePanel));
+    run (ids::dockSidePanel);
+    EXPECT_TRUE (workspace.isSidePanelDocked.get());
+
+    // Docked, the side-panel toggle floats the side bar away; floating, it slides it in and out.
+    run (ids::sidePanel);
+    EXPECT_FALSE (workspace.isSidePanelDocked.get());
+    run (ids::sidePanel);
+    EXPECT_TRUE (workspace.slidingPanel.isPanelShowing());
+    run (ids::sidePanel);
+    EXPECT_FALSE (workspace.slidingPanel.isPanelShowing());
+
+    run (ids::showPlaylist);
+    EXPECT_EQ (workspace.sideBar.getCurrentTabIndex(), 1);
+    EXPECT_TRUE (workspace.slidingPanel.isPanelShowing());
+
+    run (ids::showAnalyzersPanel);
+    EXPECT_EQ (workspace.mainPanels.getBottomPanel().getCurrentTabName(), "Analyzers");
+    run (ids::showToolsPanel);
+    EXPECT_EQ (workspace.mainPanels.getBottomPanel().getCurrentTabIndex(), 0);
+}
+
+TEST_F (MainComponentTest, LaneTogglesFlipOrSetTheLane)
+{
+    auto& area = *main->getWorkArea();
+    area.setTrackVisible (WaveformWorkArea::chordTrack, true);
+    EXPECT_TRUE (ticked (ids::chordTrack));
+
+    run (ids::chordTrack, ids::setStateInvocation, true);
+    EXPECT_TRUE (area.getChordTrack()->isVisible());
+    run (ids::chordTrack);
+    EXPECT_FALSE (area.getChordTrack()->isVisible());
+    EXPECT_FALSE (ticked (ids::chordTrack));
+    run (ids::chordTrack, ids::setStateInvocation, false);
+    EXPECT_FALSE (area.getChordTrack()->isVisible());
+    run (ids::chordTrack, ids::setStateInvocation, true);
+    EXPECT_TRUE (area.getChordTrack()->isVisible());
+}
+
+TEST_F (MainComponentTest, ContinuousScrollingAdvisesOnceAndNeverWithOpenGL)
+{
+    openSong();
+    auto settings = app().m_settings->m_appSettings;
+    settings.setProperty (IDs::UseOpenGL, true, nullptr);
+    run (ids::continuousScrolling);
+    EXPECT_EQ ((int) app().m_viewAreaModel.autoScrollType.get(), 2);
+    EXPECT_TRUE (ticked (ids::continuousScrolling));
+    EXPECT_TRUE (prompts.notices().empty());
+
+    settings.setProperty (IDs::UseOpenGL, false, nullptr);
+    run (ids::noScrolling);
+    EXPECT_EQ ((int) app().m_viewAreaModel.autoScrollType.get(), 0);
+    run (ids::continuousScrolling);
+    run (ids::minimumScrolling);
+    run (ids::continuousScrolling);
+    ASSERT_EQ (prompts.notices().size(), 1u);
+    EXPECT_EQ (prompts.notices()[0].title, "Continous Scrolling Performance");
+    EXPECT_EQ ((int) app().m_viewAreaModel.autoScrollType.get(), 2);
+}
+
+TEST_F (MainComponentTest, ChordSettingTogglesAcceptTheSetStateInvocation)
+{
+    openSong();
+    auto settings = app().m_settings->m_appSettings;
+    settings.setProperty (IDs::AutoPlayChords, false, nullptr);
+    run (ids::autoPlayChords);
+    EXPECT_TRUE ((bool) settings.getProperty (IDs::AutoPlayChords));
+    EXPECT_TRUE (ticked (ids::autoPlayChords));
+    run (ids::autoPlayChords, ids::setStateInvocation, true);
+    EXPECT_TRUE ((bool) settings.getProperty (IDs::AutoPlayChords));
+    run (ids::autoPlayChords, ids::setStateInvocation, false);
+    EXPECT_FALSE ((bool) settings.getProperty (IDs::AutoPlayChords));
+
+    settings.removeProperty (IDs::ClickPlaysChords, nullptr);
+    EXPECT_TRUE (ticked (ids::clickPlaysChords)); // on by default
+    run (ids::clickPlaysChords);
+    EXPECT_FALSE ((bool) settings.getProperty (IDs::ClickPlaysChords));
+
+    run (ids::romanNotation);
+    EXPECT_TRUE (ticked (ids::romanNotation));
+    EXPECT_FALSE (ticked (ids::traditionalNotation));
+}
+
+TEST_F (MainComponentTest, CombinedNoteCommandsFollowTheNotesKeysSetting)
+{
+    openSong();
+    auto sub = markers (IDs::SubSectionTimings, { 0.0f, 2.5f, 6.5f }, 10.0f);
+    app().m_sectionsModel.SetSubSectionTimings (sub, nullptr);
+    app().m_notesModel.SetTree (markers (IDs::Markers, { 1.0f, 5.0f }, 10.0f), nullptr);
+
+    // The re-dispatch goes through the command chain asynchronously.
+    transport().SetPlayheadTime (false, 2.0);
+    run (ids::nextNoteOrSubSection);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return transport().playheadTime.get() == 5.0; }));
+
+    run (ids::asdKeysNavigateNotes);
+    transport().SetPlayheadTime (false, 2.0);
+    run (ids::nextNoteOrSubSection);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return transport().playheadTime.get() == 2.5; }));
+}
+
+TEST_F (MainComponentTest, ShowsTheControlBarAboveTheWorkspaceInAWindow)
+{
+    juce::DocumentWindow window ("Main", juce::Colours::black, 0);
+    window.setContentNonOwned (main.get(), true);
+    window.setVisible (true);
+    EXPECT_EQ (main->getControlBar().getBounds(), juce::Rectangle<int> (0, 0, main->getWidth(), 80));
+    EXPECT_EQ (main->getWorkspace()->getBounds(), juce::Rectangle<int> (0, 80, main->getWidth(), main->getHeight() - 80));
+
+    const auto file = testsupport::saveSnapshot (*main, "MainComponent");
+    EXPECT_TRUE (file.existsAsFile());
+    window.clearContentComponent();
 }
