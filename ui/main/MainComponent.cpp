@@ -154,11 +154,9 @@ WaveformWorkArea* MainComponent::getWorkArea() const
 void MainComponent::lookAndFeelChanged()
 {
     // A theme switch must reach the windows outside the main window too.
-    auto& lf = getLookAndFeel();
     for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
         if (auto* window = juce::TopLevelWindow::getTopLevelWindow (i); window != nullptr && ! window->isParentOf (this))
-            if (&window->getLookAndFeel() != &lf)
-                window->sendLookAndFeelChange();
+            window->sendLookAndFeelChange();
 
     if (auto* a = TheApp::getApp())
         a->m_songInfoModel.ComputeCoverColours (a->m_songInfoModel.m_trackInfo);

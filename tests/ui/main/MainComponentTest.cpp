@@ -835,3 +835,35 @@ TEST_F (MainComponentTest, ShowsTheControlBarAboveTheWorkspaceInAWindow)
     EXPECT_TRUE (file.existsAsFile());
     window.clearContentComponent();
 }
+
+TEST_F (MainComponentTest, DefaultKeysReachTheirCommandsThroughTheKeyMappings)
+{
+    auto& manager = app().m_commandManager;
+    manager.registerAllCommandsForTarget (main.get());
+    auto& mappings = *manager.getKeyMappings();
+
+    using K = juce::KeyPress;
+    using M = juce::ModifierKeys;
+    struct Case { K key; juce::CommandID id; };
+    const Case cases[] = {
+        { K (K::spaceKey), ids::playResume },
+        { K ('e'), ids::nextSection },
+        { K ('E', M::shiftModifier, 0), ids::expandLoopEndToNextSection },
+        { K ('e', M::ctrlModifier | M::shiftModifier, 0), ids::reduceLoopStartToNextSection },
+        { K ('z', M::commandModifier, 0), ids::undo },
+        { K (K::numberPad5), ids::speed50 },
+        { K ('2', M::altModifier, 0), ids::continuousScrolling },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mappings.findCommandForKeyPress (c.key), c.id) << c.key.getTextDescription();
+
+    // No default key press belongs to two commands.
+    std::vector<std::pair<K, juce::CommandID>> all;
+    for (const auto& row : MainCommandTable::getRows())
+        for (const auto& key : row.keys)
+        {
+            for (const auto& [other, id] : all)
+                EXPECT_FALSE (other == key) << key.getTextDescription() << " of " << row.name;
+            all.emplace_back (key, row.id);
+        }
+}
