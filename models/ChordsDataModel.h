@@ -3,6 +3,7 @@
 #include "models/DspDataModel.h"
 #include "models/ModelListenerList.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -178,6 +179,9 @@ public:
     /** Set when the next chord analysis is to fill a new reference lane instead of this model. */
     void SetAnalyzeIntoNewTrack (bool intoNewTrack) noexcept { m_analyzeIntoNewTrack = intoNewTrack; }
     bool GetAnalyzeIntoNewTrack() const noexcept { return m_analyzeIntoNewTrack; }
+
+    /** Tuning values of the chord analysis that the analysis panel's developer knobs set (0..1 each). */
+    std::array<double, 6> chordTuningValues {};
 
     /** The recognizer the last chord analysis built, kept for reuse. Any thread may call these. */
     void SetChordRecognizer (std::shared_ptr<ChordRecognizer> recognizer) noexcept { m_chordRecognizer.store (std::move (recognizer)); }

@@ -3,6 +3,7 @@
 #include "app/TheApp.h"
 #include "document/AppSettings.h"
 #include "models/Identifiers.h"
+#include "ui/look/AppLookAndFeel.h"
 #include "ui/main/LayoutComponentsInRow.h"
 
 namespace
@@ -75,7 +76,8 @@ AnalyzersPanel::AnalyzersPanel()
     autoTidy.setWantsKeyboardFocus (false);
     autoTidy.setTooltip ("Automatically tidy up chord times after they are computed");
     autoTidy.setToggleState ((bool) appSettingsTree().getProperty (IDs::AutoTidyChords, true), juce::dontSendNotification);
-    autoTidy.setBounds (15, 150, 165, 20);
+    const bool developerMode = (int) appSettingsTree().getProperty ("DevMode", 0) != 0;
+    autoTidy.setBounds (15, developerMode ? 232 : 150, 165, 20);
     autoTidy.addListener (this);
     chordsGroup.addAndMakeVisible (autoTidy);
 
@@ -110,6 +112,7 @@ AnalyzersPanel::AnalyzersPanel()
     halveBpm.setBounds (0, 110, 100, 24);
     doubleBpm.setBounds (112, 110, 100, 24);
     bind (analyzeBeats, Commands::analyzeBeats);
+    analyzeBeats.addListener (this);
     bind (shiftLeft, Commands::shiftLeft);
     bind (shiftRight, Commands::shiftRight);
     bind (halveBpm, Commands::halveBpm);
@@ -119,6 +122,10 @@ AnalyzersPanel::AnalyzersPanel()
     keyGroup.addAndMakeVisible (analyzeKey);
     analyzeKey.setBounds (15, 40, 155, 24);
     bind (analyzeKey, Commands::analyzeKey);
+    analyzeKey.addListener (this);
+
+    if (developerMode)
+        addDeveloperControls();
 
     if (auto* app = TheApp::getApp())
         m_sections = app->m_models.Get<SectionsDataModel> ("Sections");
@@ -169,10 +176,105 @@ void AnalyzersPanel::resized()
     content.setSize (right + 2 > 2 ? right + 2 : 2, getHeight());
 }
 
+void AnalyzersPanel::addDeveloperControls()
+{
+    auto* app = TheApp::getApp();
+    if (app == nullptr)
+        return;
+
+    developer = std::make_unique<DeveloperControls>();
+    auto& d = *developer;
+    m_chords = app->m_models.Get<ChordsDataModel> ("Chords");
+    auto& chords = *m_chords;
+
+    const auto makeToggle = [this] (juce::ToggleButton& toggle, juce::Component& parent, juce::Rectangle<int> bounds, bool state)
+    {
+        toggle.setWantsKeyboardFocus (false);
+        toggle.setToggleState (state, juce::dontSendNotification);
+        toggle.setBounds (bounds);
+        toggle.addListener (this);
+        parent.addAndMakeVisible (toggle);
+    };
+    const auto makeChoice = [this] (juce::ComboBox& box, juce::Label& caption, juce::Component& parent, juce::Rectangle<int> bounds,
+                                    const juce::StringArray& items, int choice)
+    {
+        box.setEditableText (false);
+        box.setJustificationType (juce::Justification::centredLeft);
+        box.setTextWhenNoChoicesAvailable ("(no choices)");
+        box.addItemList (items, 1);
+        box.setSelectedId (choice + 1, juce::dontSendNotification);
+        box.setBounds (bounds);
+        parent.addAndMakeVisible (box);
+        parent.addAndMakeVisible (attachCaptionLabel (caption, &box, true));
+    };
+
+    makeChoice (d.sectionAlgorithm, d.sectionAlgorithmCaption, sectionsGroup, { 80, 180, 155, 24 },
+                { "Fusion", "Reindex", "Quavero orig" }, app->sectionAlgorithm);
+    makeToggle (d.sectionsNewTrack, sectionsGroup, { 20, 210, 150, 24 }, m_sections != nullptr && m_sections->analyzeIntoNewTrack);
+
+    makeToggle (d.analyzeBass, chordsGroup, { 20, 100, 150, 24 }, chords.GetAnalyzeBassRoot());
+    d.analyzeBass.setVisible (false);
+    for (size_t i = 0; i < d.knobs.size(); ++i)
+    {
+        auto& knob = d.knobs[i];
+        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        knob.setRange (0.0, 1.0, 0.01);
+        knob.setPopupDisplayEnabled (true, true, nullptr, 2000);
+        knob.setDoubleClickReturnValue (true, 1.0);
+        knob.setValue (0.0, juce::dontSendNotification);
+        knob.addListener (this);
+        // Values 1 to 5 in a row, value 6 above them.
+        knob.setBounds (i < 5 ? juce::Rectangle<int> (10 + 40 * (int) i, 154, 40, 40) : juce::Rectangle<int> (20, 124, 150, 40));
+        chordsGroup.addAndMakeVisible (knob);
+    }
+    makeToggle (d.beatSync, chordsGroup, { 20, 184, 150, 24 }, chords.GetBeatSync());
+    makeToggle (d.chordsNewTrack, chordsGroup, { 20, 208, 150, 24 }, chords.GetAnalyzeIntoNewTrack());
+
+    makeChoice (d.keyAlgorithm, d.keyAlgorithmCaption, keyGroup, { 80, 82, 155, 24 }, { "Quavero", "Algo 2" }, app->keyAlgorithm);
+}
+
 void AnalyzersPanel::buttonClicked (juce::Button* button)
 {
+    auto* app = TheApp::getApp();
+
     if (button == &autoTidy)
+    {
         appSettingsTree().setProperty (IDs::AutoTidyChords, autoTidy.getToggleState(), nullptr);
+    }
+    else if (button == &analyzeBeats)
+    {
+        if (app != nullptr)
+            app->m_beatsModel.analyzeIntoNewTrack = false;
+    }
+    else if (developer != nullptr && app != nullptr)
+    {
+        // The command runs after the listeners, so the choice is in place when the analysis reads it.
+        auto& d = *developer;
+        auto& chords = *m_chords;
+        if (button == &analyzeSections)
+            app->sectionAlgorithm = d.sectionAlgorithm.getSelectedId() - 1;
+        else if (button == &analyzeKey)
+            app->keyAlgorithm = d.keyAlgorithm.getSelectedId() - 1;
+        else if (button == &d.sectionsNewTrack && m_sections != nullptr)
+            m_sections->analyzeIntoNewTrack = d.sectionsNewTrack.getToggleState();
+        else if (button == &d.chordsNewTrack)
+            chords.SetAnalyzeIntoNewTrack (d.chordsNewTrack.getToggleState());
+        else if (button == &d.analyzeBass)
+            chords.SetAnalyzeBassRoot (d.analyzeBass.getToggleState());
+        else if (button == &d.beatSync)
+            chords.SetBeatSync (d.beatSync.getToggleState());
+    }
+}
+
+void AnalyzersPanel::sliderValueChanged (juce::Slider* slider)
+{
+    if (developer == nullptr)
+        return;
+
+    for (size_t i = 0; i < developer->knobs.size(); ++i)
+        if (slider == &developer->knobs[i])
+            m_chords->chordTuningValues[i] = slider->getValue();
 }
 
 void AnalyzersPanel::setLevelRange (int levels)

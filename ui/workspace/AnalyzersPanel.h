@@ -1,15 +1,21 @@
 #pragma once
 
+#include "models/ChordsDataModel.h"
 #include "models/SectionsDataModel.h"
 #include "ui/main/SliderWithOnlyTextField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <memory>
+
 /** The bottom panel's page that starts the analyses again and tidies their results: a re-run button and
     the "Beats", "Sections", "Chords" and "Key" groups. The buttons follow their commands; the panel itself
-    edits only the section levels and the chord auto-tidy setting. */
+    edits only the section levels and the chord auto-tidy setting, and in developer mode ("DevMode" in
+    the application settings, read once) the algorithm choices and the chord analysis switches. */
 class AnalyzersPanel : public juce::Component,
                        public juce::Button::Listener,
+                       public juce::Slider::Listener,
                        public SectionsDataModel::Listener,
                        private juce::ValueTree::Listener
 {
@@ -31,6 +37,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
 
     void sectionHierarchyChanged (juce::ValueTree& hierarchy, juce::UndoManager* um) override;
 
@@ -63,13 +70,27 @@ public:
     juce::GroupComponent keyGroup { "Key", "Key" };
     juce::TextButton analyzeKey { "Analyze Key" };
 
+    /** The developer-mode controls; all null outside developer mode. */
+    struct DeveloperControls
+    {
+        juce::ComboBox sectionAlgorithm, keyAlgorithm;
+        juce::Label sectionAlgorithmCaption { {}, "Algorithm:" }, keyAlgorithmCaption { {}, "Algorithm:" };
+        juce::ToggleButton sectionsNewTrack { "new Track" }, chordsNewTrack { "new Track" },
+            analyzeBass { "Analyze bass with chord" }, beatSync { "Restrict chords to beats" };
+        /** Chord tuning values 1 to 6, in that order. */
+        std::array<juce::Slider, 6> knobs;
+    };
+    std::unique_ptr<DeveloperControls> developer;
+
 private:
+    void addDeveloperControls();
     void setLevelRange (int levels);
     void levelEdited (bool main);
     void watchSectionsTree();
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     SectionsDataModel* m_sections = nullptr;
+    ChordsDataModel* m_chords = nullptr; // looked up in developer mode only
     juce::ValueTree m_watchedSections;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalyzersPanel)

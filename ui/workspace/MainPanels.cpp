@@ -27,7 +27,10 @@ MainPanels::MainPanels (juce::ValueTree& tree, DspDataModel& dsp)
                                                    &model<AudioDataModel> ("Audio"), &model<StemsDataModel> ("Stems"));
     addAndMakeVisible (*workArea);
 
-    overview = makeOverview();
+    overview = std::make_unique<OverviewWaveformComponent> (model<ViewAreaDataModel> ("ViewArea"), model<SectionsDataModel> ("Sections"),
+                                                            model<BeatsDataModel> ("Bars"), model<TransportModel> ("Transport"),
+                                                            model<AudioThumbnailDataModel> ("AudioThumbnail"),
+                                                            workArea->getWaveformView());
     addAndMakeVisible (*overview);
 
     pianoBarModel.addListener (this);
@@ -51,22 +54,6 @@ MainPanels::~MainPanels()
     bottomPanel.onTabChanged = nullptr;
 }
 
-std::unique_ptr<juce::Component> MainPanels::makeOverview()
-{
-    // The slot of the overview strip.
-    auto strip = std::make_unique<juce::Component>();
-    strip->setName ("OverviewWaveformComponent");
-    return strip;
-}
-
-std::unique_ptr<juce::Component> MainPanels::makePianoBar()
-{
-    // The slot of the on-screen piano.
-    auto bar = std::make_unique<juce::Component>();
-    bar->setName ("PianoBarHorizontal");
-    return bar;
-}
-
 void MainPanels::setLayoutTree (juce::ValueTree tree)
 {
     layoutTree = tree;
@@ -76,8 +63,7 @@ void MainPanels::setLayoutTree (juce::ValueTree tree)
 //==============================================================================
 int MainPanels::overviewHeight (float laneScale) noexcept
 {
-    const float f = 0.33333334f * laneScale + 0.6666666f;
-    return juce::roundToInt (40.0f * f);
+    return OverviewWaveformComponent::heightFor (laneScale);
 }
 
 int MainPanels::workAreaNominalHeight (const WaveformWorkArea& area)
@@ -147,7 +133,7 @@ void MainPanels::setPianoBarShown (bool show)
     if (show)
     {
         if (pianoBar == nullptr)
-            pianoBar = makePianoBar();
+            pianoBar = std::make_unique<PianoBarHorizontal> (pianoBarModel);
         if (pianoBar->getParentComponent() == nullptr)
             addAndMakeVisible (*pianoBar);
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "document/PianoBarDataModel.h"
+#include "ui/practice/PianoBarHorizontal.h"
 #include "ui/workspace/BottomPanelContent.h"
+#include "ui/workspace/OverviewWaveformComponent.h"
 #include "ui/workspace/PaneResizingGroup.h"
 #include "ui/workspace/WaveformWorkArea.h"
 
@@ -48,8 +50,8 @@ public:
 
     WaveformWorkArea& getWorkArea() noexcept { return *workArea; }
     BottomPanelContent& getBottomPanel() noexcept { return bottomPanel; }
-    juce::Component* getOverview() const noexcept { return overview.get(); }
-    juce::Component* getPianoBar() const noexcept { return pianoBar.get(); }
+    OverviewWaveformComponent* getOverview() const noexcept { return overview.get(); }
+    PianoBarHorizontal* getPianoBar() const noexcept { return pianoBar.get(); }
     float getBottomPanelScale() const noexcept { return bottomPanelScale; }
     const bvnt::PaneResizingGroup& getPaneGroup() const noexcept { return paneGroup; }
 
@@ -58,13 +60,10 @@ public:
     void pianoBarShownChanged (bool shown) override;
 
 private:
-    std::unique_ptr<juce::Component> makePianoBar();
-    std::unique_ptr<juce::Component> makeOverview();
-
-    std::unique_ptr<juce::Component> pianoBar;
+    std::unique_ptr<PianoBarHorizontal> pianoBar;
     PianoBarDataModel& pianoBarModel;
     bvnt::PaneResizingGroup paneGroup { 1, 0 };
-    std::unique_ptr<juce::Component> overview;
+    std::unique_ptr<OverviewWaveformComponent> overview;
     std::unique_ptr<WaveformWorkArea> workArea;
     BottomPanelContent bottomPanel;
     float bottomPanelScale = 1.0f;

@@ -167,6 +167,8 @@ void WorkspaceComponent::setSidePanelDocked (bool docked)
 
 void WorkspaceComponent::setMainViewerDisplaying (int mode)
 {
+    if (auto* overview = mainPanels.getOverview())
+        overview->getRegionMarker().setVisible (true);
     getWorkArea().setMainViewerDisplaying (mode);
     mainPanels.getBottomPanel().setCurrentTabIndex (mode);
 }
@@ -192,7 +194,7 @@ void WorkspaceComponent::onPrimaryAudioSourceChanged (std::shared_ptr<juce::Posi
 void WorkspaceComponent::setPanelsEnabled (bool enabled)
 {
     auto& bottom = mainPanels.getBottomPanel();
-    for (auto* panel : { mainPanels.getOverview(), static_cast<juce::Component*> (&getWorkArea()),
+    for (auto* panel : { static_cast<juce::Component*> (mainPanels.getOverview()), static_cast<juce::Component*> (&getWorkArea()),
                          static_cast<juce::Component*> (&bottom.tools), static_cast<juce::Component*> (&bottom.mixer),
                          static_cast<juce::Component*> (&bottom.analyzers), static_cast<juce::Component*> (&sideBar.songInfo) })
         if (panel != nullptr)

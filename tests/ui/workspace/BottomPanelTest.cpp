@@ -144,6 +144,62 @@ TEST_F (BottomPanelFixture, AutoTidyToggleWritesTheSetting)
     EXPECT_TRUE ((bool) settings.getProperty (IDs::AutoTidyChords));
 }
 
+TEST_F (BottomPanelFixture, DeveloperModeAddsAlgorithmChoicesAndChordSwitches)
+{
+    {
+        AnalyzersPanel plain;
+        EXPECT_EQ (plain.developer, nullptr);
+        EXPECT_EQ (plain.autoTidy.getY(), 150);
+        EXPECT_EQ (plain.chordsGroup.getNumChildComponents(), 5);
+    }
+
+    auto& chords = app.app->m_chordsModel;
+    app.app->m_settings->m_appSettings.setProperty ("DevMode", 1, nullptr);
+    app.app->sectionAlgorithm = 2;
+    chords.SetBeatSync (true);
+    AnalyzersPanel panel;
+    ASSERT_NE (panel.developer, nullptr);
+    auto& d = *panel.developer;
+    EXPECT_EQ (panel.autoTidy.getY(), 232);
+    EXPECT_FALSE (d.analyzeBass.isVisible());
+    EXPECT_TRUE (d.beatSync.getToggleState());
+    EXPECT_EQ (d.sectionAlgorithm.getText(), "Quavero orig");
+    EXPECT_EQ (d.keyAlgorithm.getText(), "Quavero");
+    EXPECT_EQ (d.knobs[4].getBounds(), juce::Rectangle<int> (170, 154, 40, 40));
+
+    // The choice is stored when its Analyze button is clicked, not when it is picked.
+    d.sectionAlgorithm.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (app.app->sectionAlgorithm, 2);
+    panel.buttonClicked (&panel.analyzeSections);
+    EXPECT_EQ (app.app->sectionAlgorithm, 1);
+    d.keyAlgorithm.setSelectedId (2, juce::sendNotificationSync);
+    panel.buttonClicked (&panel.analyzeKey);
+    EXPECT_EQ (app.app->keyAlgorithm, 1);
+
+    d.beatSync.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (chords.GetBeatSync());
+    d.chordsNewTrack.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (chords.GetAnalyzeIntoNewTrack());
+    d.sectionsNewTrack.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (sections().analyzeIntoNewTrack);
+
+    d.knobs[5].setValue (0.42, juce::sendNotificationSync);
+    d.knobs[0].setValue (1.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (chords.chordTuningValues[5], 0.42);
+    EXPECT_DOUBLE_EQ (chords.chordTuningValues[0], 1.0);
+
+    // Analyze Beats always withdraws the beats model's new-lane request.
+    app.app->m_beatsModel.analyzeIntoNewTrack = true;
+    panel.buttonClicked (&panel.analyzeBeats);
+    EXPECT_FALSE (app.app->m_beatsModel.analyzeIntoNewTrack);
+
+    AppLookAndFeel lnf;
+    panel.setLookAndFeel (&lnf);
+    panel.setSize (1100, 260);
+    testsupport::saveSnapshot (panel, "AnalyzersPanel_Developer");
+    panel.setLookAndFeel (nullptr);
+}
+
 TEST_F (BottomPanelFixture, Snapshots)
 {
     AppLookAndFeel lnf;

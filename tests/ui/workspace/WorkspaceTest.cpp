@@ -416,7 +416,10 @@ TEST_F (WorkspaceFixture, MainViewerModeSwitchesTheBottomTab)
 {
     auto ws = makeWorkspace();
     auto& tabs = ws->mainPanels.getBottomPanel();
+    auto& lens = ws->mainPanels.getOverview()->getRegionMarker();
+    lens.setVisible (false);
     ws->setMainViewerDisplaying (1);
+    EXPECT_TRUE (lens.isVisible());
     EXPECT_EQ (tabs.getCurrentTabIndex(), 1);
     EXPECT_EQ (tabs.getCurrentTabName(), "Mixer/Stems");
     ws->setMainViewerDisplaying (0);
@@ -495,7 +498,9 @@ TEST_F (WorkspaceFixture, Snapshots)
 
         ws->setBottomPanelVisible (false);
         ws->setSidePanelDocked (true);
-        EXPECT_TRUE (testsupport::saveSnapshot (*ws, "Workspace_NoBottomPanel").existsAsFile());
+        app.app->m_pianoBarModel.setShown (true);
+        EXPECT_TRUE (testsupport::saveSnapshot (*ws, "Workspace_NoBottomPanelWithPiano").existsAsFile());
+        app.app->m_pianoBarModel.setShown (false);
         ws->removeFromDesktop();
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
