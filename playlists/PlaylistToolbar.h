@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playlists/ArrowButton2.h"
+#include "ui/main/MainCommandIDs.h"
 
 /** The playlist panel's controls: previous/next (or, with random playback, "Random Next"), auto-advance
     and random playback. Command buttons run their commands through the application's command manager.
@@ -8,8 +9,9 @@
 class PlaylistToolbar : public juce::Component
 {
 public:
-    static constexpr juce::CommandID playPreviousCommand = 0x306000, playNextCommand = 0x306001,
-                                     toggleRandomCommand = 0x306002;
+    static constexpr juce::CommandID playPreviousCommand = MainCommandIDs::playPreviousSong,
+                                     playNextCommand = MainCommandIDs::playNextSong,
+                                     toggleRandomCommand = MainCommandIDs::toggleRandomPlay;
 
     PlaylistToolbar();
 

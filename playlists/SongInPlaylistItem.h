@@ -2,6 +2,7 @@
 
 #include "document/MusicTrackInfo.h"
 #include "playlists/ExtListboxItem.h"
+#include "ui/main/MainCommandIDs.h"
 
 #include <memory>
 
@@ -39,7 +40,7 @@ public:
     juce::Rectangle<int> m_coverRect;
 
     /** The application's play/pause command. */
-    static constexpr juce::CommandID playResumeCommand = 0x300030;
+    static constexpr juce::CommandID playResumeCommand = MainCommandIDs::playResume;
 
 private:
     std::shared_ptr<MusicTrackInfo> getRecord() const;

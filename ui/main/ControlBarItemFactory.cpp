@@ -5,6 +5,7 @@
 #include "ui/look/AppLookAndFeel.h"
 #include "ui/main/ButtonToolbarItemComponent.h"
 #include "ui/main/ComboBoxToolbarItem.h"
+#include "ui/main/MainCommandIDs.h"
 #include "ui/main/MasterVolumeMeterSlider.h"
 #include "ui/main/PitchControlToolbarItem.h"
 #include "ui/main/TempoSliderToolbarItem.h"
@@ -67,29 +68,30 @@ struct ControlBarItemInfo
 
 namespace
 {
+namespace ids = MainCommandIDs;
 
 constexpr ControlBarItemInfo itemInfos[] = {
-    { 3, "save", saveIcon, nullptr, 0x100003, "" },
-    { 9, "play", playIcon, pauseIcon, 0x300030, "" },
-    { 10, "last", playFromLastIcon, nullptr, 0x300031, "" },
-    { 11, "begin", beginIcon, nullptr, 0x300035, "" },
-    { 12, "prev", previousSectionIcon, nullptr, 0x300041, "" },
-    { 13, "next", nextSectionIcon, nullptr, 0x300040, "" },
-    { 14, "prev", previousBarIcon, nullptr, 0x300039, "" },
-    { 15, "next", nextBarIcon, nullptr, 0x300038, "" },
-    { 28, "count-in", countInIcon, countInIcon, 0x300103, "" },
+    { 3, "save", saveIcon, nullptr, ids::saveSong, "" },
+    { 9, "play", playIcon, pauseIcon, ids::playResume, "" },
+    { 10, "last", playFromLastIcon, nullptr, ids::playFromLast, "" },
+    { 11, "begin", beginIcon, nullptr, ids::gotoStart, "" },
+    { 12, "prev", previousSectionIcon, nullptr, ids::previousSection, "" },
+    { 13, "next", nextSectionIcon, nullptr, ids::nextSection, "" },
+    { 14, "prev", previousBarIcon, nullptr, ids::previousBar, "" },
+    { 15, "next", nextBarIcon, nullptr, ids::nextBar, "" },
+    { 28, "count-in", countInIcon, countInIcon, ids::toggleCountIn, "" },
     { 30, "", countInOptionsIcon, countInOptionsIcon, 0, "Edit Count-in options" },
-    { 16, "loop", loopIcon, loopIcon, 0x300050, "" },
-    { 23, "space", playFromCurrentIcon, spacePlayFromLastIcon, 0x301904, "" },
-    { 21, "side", sideHiddenIcon, sideShownIcon, 0x200004, "" },
-    { 22, "bottom", bottomHiddenIcon, bottomShownIcon, 0x200006, "" },
-    { 29, "grid", gridIcon, gridIcon, 0x300110, "" },
+    { 16, "loop", loopIcon, loopIcon, ids::toggleLoop, "" },
+    { 23, "space", playFromCurrentIcon, spacePlayFromLastIcon, ids::spacebarAction, "" },
+    { 21, "side", sideHiddenIcon, sideShownIcon, ids::sidePanel, "" },
+    { 22, "bottom", bottomHiddenIcon, bottomShownIcon, ids::bottomPanel, "" },
+    { 29, "grid", gridIcon, gridIcon, ids::toggleGrid, "" },
     { 24, "wave", waveformIcon, waveformIcon, 0, "Show the Waveform view [F1]" },
     { 25, "mixer", mixerIcon, mixerIcon, 0, "Show the Mixer/Stems view [F2]" },
 };
 
-constexpr int showWaveformCommand = 0x200014;
-constexpr int showStemsCommand = 0x200015;
+constexpr int showWaveformCommand = ids::showWaveform;
+constexpr int showStemsCommand = ids::showStems;
 constexpr int viewRadioGroup = 34567;
 
 std::unique_ptr<juce::Drawable> parseIcon (const char* svg)

@@ -1,5 +1,7 @@
 #include "ui/practice/LoopAdjustmentComponent.h"
 
+#include "ui/main/MainCommandIDs.h"
+
 namespace
 {
 constexpr float leftTurn = 0.75f, rightTurn = 0.25f;
@@ -17,20 +19,21 @@ juce::Colour legendColour (int colourId, juce::Colour fallback)
 
 const std::vector<LoopAdjustmentComponent::ButtonSpec>& LoopAdjustmentComponent::getButtonSpecs()
 {
+    namespace ids = MainCommandIDs;
     constexpr int right = juce::Button::ConnectedOnRight, left = juce::Button::ConnectedOnLeft;
     static const std::vector<ButtonSpec> specs {
-        { true, right, 0x30190f, { 20, 33, 22, 22 } },  // expand loop start to previous bar
-        { false, left, 0x301919, { 42, 33, 22, 22 } },  // reduce loop start to next bar
-        { true, right, 0x301918, { 136, 33, 22, 22 } }, // reduce loop end to previous bar
-        { false, left, 0x30190e, { 158, 33, 22, 22 } }, // expand loop end to next bar
-        { true, right, 0x301913, { 20, 57, 22, 22 } },  // expand loop start a bit backward
-        { false, left, 0x30191d, { 42, 57, 22, 22 } },  // reduce loop start a bit forward
-        { true, right, 0x30191c, { 136, 57, 22, 22 } }, // reduce loop end a bit backward
-        { false, left, 0x301912, { 158, 57, 22, 22 } }, // expand loop end a bit forward
-        { true, 0, 0x301802, { 31, 87, 22, 22 } },      // move loop one bar left
-        { false, 0, 0x301803, { 147, 87, 22, 22 } },    // move loop one bar right
-        { true, 0, 0x301800, { 31, 111, 22, 22 } },     // move loop left by the "At end" setting
-        { false, 0, 0x301801, { 147, 111, 22, 22 } },   // move loop right by the "At end" setting
+        { true, right, ids::expandLoopStartToPreviousBar, { 20, 33, 22, 22 } },
+        { false, left, ids::reduceLoopStartToNextBar, { 42, 33, 22, 22 } },
+        { true, right, ids::reduceLoopEndToPreviousBar, { 136, 33, 22, 22 } },
+        { false, left, ids::expandLoopEndToNextBar, { 158, 33, 22, 22 } },
+        { true, right, ids::expandLoopStartBit, { 20, 57, 22, 22 } },
+        { false, left, ids::reduceLoopStartBit, { 42, 57, 22, 22 } },
+        { true, right, ids::reduceLoopEndBit, { 136, 57, 22, 22 } },
+        { false, left, ids::expandLoopEndBit, { 158, 57, 22, 22 } },
+        { true, 0, ids::moveLoopBarLeft, { 31, 87, 22, 22 } },
+        { false, 0, ids::moveLoopBarRight, { 147, 87, 22, 22 } },
+        { true, 0, ids::moveLoopLeftAtEnd, { 31, 111, 22, 22 } },
+        { false, 0, ids::moveLoopRightAtEnd, { 147, 111, 22, 22 } },
     };
     return specs;
 }

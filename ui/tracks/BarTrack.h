@@ -4,6 +4,7 @@
 #include "models/BeatsDataModel.h"
 #include "models/TransportModel.h"
 #include "models/ViewAreaDataModel.h"
+#include "ui/main/MainCommandIDs.h"
 #include "ui/tracks/LoopPointsMarker.h"
 #include "ui/tracks/PlayheadMarker.h"
 #include "ui/tracks/TrackBaseComponent.h"
@@ -108,7 +109,7 @@ public:
         doubleBpmCommand = 0x301021,
         shiftBeatsLeftCommand = 0x301022,
         shiftBeatsRightCommand = 0x301023,
-        zoomToFitLoopCommand = 0x300078
+        zoomToFitLoopCommand = MainCommandIDs::zoomToFitLoop
     };
 
     enum MenuIds { editBarTimesItem = 9, editFixedBpmItem = 10, saveBeatsItem = 11, modifyBarsItem = 12, addBarItem = 13, deleteBarItem = 14 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/MainCommandIDs.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -26,7 +28,7 @@ public:
     const juce::Path& getShape() const noexcept { return m_shape; }
 
     /** The Toggle Loop command, invoked by a double-click on a loop handle. */
-    static constexpr juce::CommandID toggleLoopCommand = 0x300050;
+    static constexpr juce::CommandID toggleLoopCommand = MainCommandIDs::toggleLoop;
 
 protected:
     /** True when this handle and all its ancestors are enabled. */

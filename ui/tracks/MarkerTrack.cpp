@@ -1463,9 +1463,9 @@ constexpr juce::CommandID selectAllCommand = juce::StandardApplicationCommandIDs
 
 // Results that only the chord, notes and section lanes act on.
 constexpr juce::CommandID copyChordsInSection = 0x301402, copyChordsToAllSections = 0x301403, pasteChordsToSection = 0x301404;
-constexpr juce::CommandID simplifyChords = 0x301405, simplifyChordsOptions = 0x301406;
+constexpr juce::CommandID simplifyChords = MainCommandIDs::simplifyAllChords, simplifyChordsOptions = MainCommandIDs::simplifyChordsOptions;
 constexpr juce::CommandID copyNotesInSection = 0x30140d, copyNotesToAllSections = 0x30140e, pasteNotesToSection = 0x30140f;
-constexpr juce::CommandID zoomToFitSection = 0x300076, zoomToFitNotes = 0x300077;
+constexpr juce::CommandID zoomToFitSection = MainCommandIDs::zoomToFitSection, zoomToFitNotes = MainCommandIDs::zoomToFitNotes;
 
 enum MenuResult
 {

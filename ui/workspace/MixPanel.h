@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/ProgressMonitorSite.h"
+#include "ui/main/MainCommandIDs.h"
 #include "ui/workspace/MixerComponent.h"
 
 #include <functional>
@@ -31,7 +32,7 @@ public:
     };
 
     static constexpr int generateStemsCommand = 0x301006;
-    static constexpr int showStemsCommand = 0x200015;
+    static constexpr int showStemsCommand = MainCommandIDs::showStems;
 
     /** The pool to watch; the application's when none is given. */
     explicit MixPanel (ProgressMonitoredThreadPool* pool = ProgressMonitorSite::applicationPool());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/MainCommandIDs.h"
 #include "ui/main/SvgButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +18,7 @@ public:
 
     std::unique_ptr<SvgButton> pianoToggle;
 
-    static constexpr juce::CommandID toggleOnscreenPianoCommand = 0x20001c;
+    static constexpr juce::CommandID toggleOnscreenPianoCommand = MainCommandIDs::toggleOnscreenPiano;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvTabbedComponent)

@@ -6,6 +6,7 @@
 #include "models/ChordsDataModel.h"
 #include "models/NotesDataModel.h"
 #include "models/SectionsDataModel.h"
+#include "ui/main/MainCommandIDs.h"
 #include "ui/tracks/BarTrack.h"
 #include "ui/tracks/ChordMarkerTrack.h"
 #include "ui/tracks/LyricMarkerTrack.h"
@@ -104,8 +105,9 @@ public:
     void zoomOut();
     void zoomToFit();
 
-    static constexpr juce::CommandID zoomToFitSectionCommand = 0x300076, zoomToFitNotesCommand = 0x300077,
-                                     zoomToFitLoopCommand = 0x300078;
+    static constexpr juce::CommandID zoomToFitSectionCommand = MainCommandIDs::zoomToFitSection,
+                                     zoomToFitNotesCommand = MainCommandIDs::zoomToFitNotes,
+                                     zoomToFitLoopCommand = MainCommandIDs::zoomToFitLoop;
 
     /** Shows the loop region, the note marker at the time or the section at the time (the sub-section
         while that lane is the active one), widened by 2.5 % of its length on each side; nothing for an
