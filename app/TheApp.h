@@ -141,9 +141,6 @@ public:
     SongInfoDataModel m_songInfoModel { juce::ValueTree (IDs::SongInfo) }; // hears the audio model
     std::shared_ptr<SongDocument> m_songDocument; // the open song, or none; closed before the models go
     bool m_shuttingDown = false;
-    // Algorithm choices of the analysis panel's developer mode, read by the analyses (0 at start).
-    int sectionAlgorithm = 0;
-    int keyAlgorithm = 0;
     juce::ApplicationCommandManager m_commandManager;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<AudioEngine> m_audioEngine; // made at start-up

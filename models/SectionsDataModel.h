@@ -99,8 +99,6 @@ public:
 
     BeatsDataModel* m_beatsModel = nullptr;
     juce::ValueTree m_hierarchy;
-    /** Set by the analysis panel's developer switch: re-analyses go into a new reference lane. */
-    bool analyzeIntoNewTrack = false;
     juce::ValueTree m_sectionTimings;
     juce::ValueTree m_subSectionTimings;
     juce::ValueTree m_sectionsTree;
