@@ -107,13 +107,7 @@ void TheApp::initialise (const juce::String&)
 
     // Phase 5
     juce::Logger::writeToLog ("Creating main window...");
-    m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
-    if (m_settings != nullptr)
-    {
-        m_mainWindow->placeWindow (m_settings->m_windowPos[IDs::MainWindowPosition].toString());
-        m_mainWindow->setUsingOpenGL (m_settings->m_appSettings.getProperty (IDs::UseOpenGL, true));
-        m_mainWindow->followSettings (m_settings->m_appSettings);
-    }
+    createMainWindow();
     juce::Logger::writeToLog ("    ...created");
 
     // Phase 6
@@ -558,11 +552,11 @@ void TheApp::systemRequestedQuit()
 {
     juce::Logger::writeToLog ("System requested quit");
 
-    // A changed song is saved or dropped as the user says; "Cancel" or a failed save keeps the program open.
-    if (m_mainWindow != nullptr && m_songDocument != nullptr && m_songDocument->askToSaveChanges() != 0)
-        return;
-
-    quit();
+    // The window decides whether and when: open dialogs, a changed song, stem files being written.
+    if (m_mainWindow != nullptr)
+        m_mainWindow->tryToQuit();
+    else
+        quit();
 }
 
 void TheApp::anotherInstanceStarted (const juce::String& commandLine)
@@ -583,6 +577,10 @@ void TheApp::showWarning (const juce::String& title, const juce::String& message
 
 bool TheApp::editDocument (std::shared_ptr<SongDocument> document)
 {
+    // The window switches songs from its timer; without one the switch happens here and now.
+    if (m_mainWindow != nullptr)
+        return m_mainWindow->EditDocument (std::move (document));
+
     if (m_songDocument != nullptr)
     {
         if (m_songDocument->askToSaveChanges() != 0)
@@ -787,4 +785,37 @@ void TheApp::loadSettings()
     setLaneScaleFactor ((float) (double) m_settings->m_appSettings.getProperty (IDs::MarkerTracksScaleFactor, 1.0));
 
     juce::Logger::writeToLog ("    ...loaded");
+}
+
+void TheApp::createMainWindow()
+{
+    m_mainWindow = std::make_unique<MainWindow> (getApplicationName(), m_commandManager, m_player.get());
+}
+
+void TheApp::showOpenSongChooser()
+{
+    const juce::File start (m_lastSongFolder.isNotEmpty() ? m_lastSongFolder
+                                                          : (m_settings != nullptr ? m_settings->getSongDir() : juce::String()));
+    juce::FileChooser chooser ("Select Song...", start, "*.song;*.qvsong");
+    if (! chooser.browseForFileToOpen())
+        return;
+
+    const auto picked = chooser.getResult();
+    if (openSongDocument (picked, 3) != nullptr)
+        m_lastSongFolder = picked.getParentDirectory().getFullPathName();
+}
+
+void TheApp::showOpenAudioChooser()
+{
+    const juce::File start (m_lastAudioFolder.isNotEmpty() ? m_lastAudioFolder
+                                                           : (m_settings != nullptr ? m_settings->getAudioDir() : juce::String()));
+    const auto patterns = (m_audioEngine != nullptr ? m_audioEngine->getFormatManager().getWildcardForAllFormats() : juce::String())
+                        + ";*.mogg";
+    juce::FileChooser chooser ("Select an audio file...", start, patterns);
+    if (! chooser.browseForFileToOpen())
+        return;
+
+    const auto picked = chooser.getResult();
+    if (openSongForAudio (picked, {}) != nullptr)
+        m_lastAudioFolder = picked.getParentDirectory().getFullPathName();
 }

@@ -208,6 +208,15 @@ public:
         kept the current song. */
     bool editDocument (std::shared_ptr<SongDocument> document);
 
+    /** Builds the main window with the command manager and the player; start-up calls it once. */
+    void createMainWindow();
+
+    /** "Open song file...": a chooser for a song or bundle; the folder is remembered once a song opened. */
+    void showOpenSongChooser();
+    /** "Open audio file...": a chooser for a file of any readable format; the folder is remembered once
+        its song opened. */
+    void showOpenAudioChooser();
+
     /** Shows a warning with the framework's "OK" button. */
     void showWarning (const juce::String& title, const juce::String& message);
 
