@@ -3,6 +3,7 @@
 #include "document/SongDocument.h"
 #include "models/Identifiers.h"
 
+#include "audio/AudioAppFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScopedApp.h"
 #include "support/ScriptedPromptService.h"
@@ -388,4 +389,84 @@ TEST (MainWindow, TheEndOfTheSongIsFiveHundredSamplesBeforeItsLength)
     for (auto c : { Case { 43600, 44100, false, true }, Case { 43599, 44100, false, false }, Case { 44100, 44100, false, true },
                     Case { 50000, 44100, true, false }, Case { 0, 0, false, true } })
         EXPECT_EQ (MainWindow::isAtEndOfSong (c.position, c.length, c.looping), c.atEnd) << c.position << " " << c.looping;
+}
+
+TEST (MainWindow, PlaybackReachingTheEndPausesRewindsAndTellsThePlayerOnce)
+{
+    audiotest::AudioApp fixture ("MainWindowEndOfSong");
+    auto& app = *fixture.app;
+    ASSERT_EQ (fixture.getEngine().InitialiseAudioDevice (nullptr, {}), "");
+    app.initialisePlayer();
+    audiotest::AudioApp::settle();
+    auto& transport = app.m_transportModel;
+
+    // The two transport commands, as the main component answers them.
+    struct Transport : juce::ApplicationCommandTarget
+    {
+        explicit Transport (TransportModel& t) : transport (t) {}
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (0x300034, 0x300035); }
+        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { info.setInfo (juce::String (id), {}, "T", 0); }
+        bool perform (const InvocationInfo& info) override
+        {
+            performed.add (info.commandID);
+            if (info.commandID == 0x300034)
+                transport.SetPlayState (TransportModel::PlayState::Stopped);
+            else
+                transport.SetPlayheadTime (false, 0.0);
+            return true;
+        }
+        TransportModel& transport;
+        juce::Array<juce::CommandID> performed;
+    } commands (transport);
+    app.m_commandManager.registerAllCommandsForTarget (&commands);
+    app.m_commandManager.setFirstCommandTarget (&commands);
+
+    struct EndWatcher : SongAudioPlayer::Listener
+    {
+        void endOfSongReached() override { ++count; }
+        int count = 0;
+    } ends;
+    app.m_player->addListener (&ends);
+
+    // A one-second song, played from near its end.
+    const int length = 44100;
+    ReferenceCountedBuffer::Ptr buffer = new ReferenceCountedBuffer ("song", 44100.0, 2, length);
+    buffer->audio.clear();
+    buffer->numSamplesLoaded = length;
+    auto song = std::make_shared<ProgressableMemoryAudioSource> (buffer, 44100.0);
+    app.m_audioModel.SetAudioSource ("song.wav", song, false, AudioFileLoader::Finished);
+    app.m_audioModel.audioLength = 1.0;
+    app.m_player->SetAudioSource (false);
+
+    app.createMainWindow();
+    auto& window = *app.getMainWindow();
+    window.quitApplication = [] {};
+
+    transport.SetPlayheadTime (false, 0.9);
+    transport.SetPlayState (TransportModel::PlayState::Playing);
+    juce::AudioBuffer<float> out (2, 512);
+    const auto pull = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+            app.m_player->audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 512, {});
+    };
+
+    pull (2);
+    window.updatePlayback();
+    EXPECT_GT (transport.playheadTime.get(), 0.9) << "the frame copied the playback time";
+    EXPECT_TRUE (commands.performed.isEmpty());
+
+    pull (20); // far past the end
+    window.updatePlayback();
+    EXPECT_EQ (commands.performed, (juce::Array<juce::CommandID> { 0x300034, 0x300035 }));
+    EXPECT_EQ (ends.count, 1);
+    EXPECT_EQ (transport.playheadTime.get(), 0.0);
+
+    window.updatePlayback();
+    EXPECT_EQ (ends.count, 1) << "once per arrival: playback has stopped";
+
+    app.m_player->removeListener (&ends);
+    app.m_commandManager.setFirstCommandTarget (nullptr);
+    app.m_commandManager.clearCommands();
 }
