@@ -706,13 +706,15 @@ void TheApp::openFiles (const juce::File& path)
             content->grabKeyboardFocus();
 }
 
-std::shared_ptr<SongDocument> TheApp::openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems)
+std::shared_ptr<SongDocument> TheApp::openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems,
+                                                        bool reuseExistingSong)
 {
     if (m_metronomeModel.m_countInRunning)
         return nullptr;
 
     // An audio file that has its song already opens that song.
-    if (const auto existing = getSongFileForAudioFile (stems.empty() ? audio : stems.front().getParentDirectory());
+    if (const auto existing = reuseExistingSong ? getSongFileForAudioFile (stems.empty() ? audio : stems.front().getParentDirectory())
+                                                : juce::File();
         existing.existsAsFile())
     {
         auto document = openSongDocument (existing, 3);
@@ -816,6 +818,8 @@ void TheApp::showOpenAudioChooser()
         return;
 
     const auto picked = chooser.getResult();
-    if (openSongForAudio (picked, {}) != nullptr)
+    // Shift held as the chooser closes asks for another new song of the same audio.
+    const auto reuse = ! juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+    if (openSongForAudio (picked, {}, reuse) != nullptr)
         m_lastAudioFolder = picked.getParentDirectory().getFullPathName();
 }

@@ -198,8 +198,9 @@ public:
     std::shared_ptr<SongDocument> openSongDocument (const juce::File& songFile, int loadMode);
 
     /** Opens the song of an audio file, or of stem files lying in one folder (stems not empty): its
-        existing song, else a new one; null when nothing was opened. */
-    std::shared_ptr<SongDocument> openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems);
+        existing song (unless a new one is asked for), else a new one; null when nothing was opened. */
+    std::shared_ptr<SongDocument> openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems,
+                                                    bool reuseExistingSong = true);
     /** Makes a ".qvpl" file the active playlist and puts it first in the recent playlists; a file
         that is not a playlist is refused with a message. */
     bool openPlaylist (const juce::File& file);
