@@ -353,6 +353,12 @@ QUAVERO_ID (NotesNumTextLines)
 QUAVERO_ID (LabFilename)
 QUAVERO_ID (BeatsFilename)
 
+// The main component's commands.
+QUAVERO_ID (ClickPlaysChords)
+QUAVERO_ID (ASD_KeysControlNotes)
+QUAVERO_ID (SimplifyChordsShowBass)
+QUAVERO_ID (OpenGLAsks)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs
