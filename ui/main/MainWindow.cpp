@@ -7,12 +7,13 @@
 #include "jobs/ProgressMonitoredThreadPool.h"
 #include "models/Identifiers.h"
 #include "stems/StemsDataModel.h"
+#include "ui/main/MainComponent.h"
 
 #include <BinaryData.h>
 
 namespace
 {
-/** Placeholder content until the main component exists: the app's mark on its background. */
+/** The content of a window without a player (no song can play): the app's mark on its background. */
 class EmptyMainComponent : public juce::Component
 {
 public:
@@ -83,24 +84,34 @@ MainWindow::MainWindow (const juce::String& name, juce::ApplicationCommandManage
     setResizable (true, false);
     setResizeLimits (minimumWidth, minimumHeight, 10000, 10000);
 
-    // The main component joins here; until then the content is the app's mark.
-    auto content = std::make_unique<EmptyMainComponent>();
+    auto* app = TheApp::getApp();
+    std::unique_ptr<juce::Component> content;
+    if (app != nullptr && m_player != nullptr)
+    {
+        auto main = std::make_unique<MainComponent> (app->m_transportModel, app->m_beatsModel, app->m_phraseTrainerModel,
+                                                     app->m_viewAreaModel, *m_player);
+        m_mainComponent = main.get();
+        content = std::move (main);
+    }
+    else
+    {
+        content = std::make_unique<EmptyMainComponent>();
+    }
 
     // The main display's user area, at most the initial size.
     auto size = juce::Rectangle<int> (initialWidth, initialHeight);
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         size = size.getIntersection (display->userArea.withZeroOrigin());
     content->setSize (juce::jmax (minimumWidth, size.getWidth()), juce::jmax (minimumHeight, size.getHeight()));
-    m_mainComponent = content.get();
+    auto* shownContent = content.get();
     setContentOwned (content.release(), true);
 
-    auto* app = TheApp::getApp();
     placeWindow (app != nullptr && app->m_settings != nullptr ? app->m_settings->m_windowPos[IDs::MainWindowPosition].toString()
                                                               : juce::String());
     setVisible (true);
 
     m_commandManager.registerAllCommandsForTarget (this);
-    if (auto* target = dynamic_cast<juce::ApplicationCommandTarget*> (m_mainComponent))
+    if (auto* target = dynamic_cast<juce::ApplicationCommandTarget*> (shownContent))
         m_commandManager.registerAllCommandsForTarget (target);
 
     // The saved mappings are laid over these defaults by the start-up once every target is known.
@@ -264,6 +275,9 @@ void MainWindow::setCurrentDocument (std::shared_ptr<SongDocument> document)
     // The rest of the program reads the open song through the application.
     if (auto* app = TheApp::getApp())
         app->m_songDocument = m_currentDocument;
+
+    if (m_mainComponent != nullptr)
+        m_mainComponent->setSongDocument (m_currentDocument.get());
 }
 
 void MainWindow::handOverWorkspace (SongDocument& document)

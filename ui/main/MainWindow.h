@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class MainComponent;
 class SongAudioPlayer;
 class SongDocument;
 class TransportModel;
@@ -75,7 +76,7 @@ public:
     std::shared_ptr<SongDocument> m_pendingDocument; // handed over and not yet loaded
     std::shared_ptr<SongDocument> m_closingDocument; // replaced while its jobs still ran; kept alive here
     juce::ApplicationCommandManager& m_commandManager;
-    juce::Component* m_mainComponent = nullptr; // the content, owned by the window
+    MainComponent* m_mainComponent = nullptr; // the content, owned by the window; null without a player
 
     //==============================================================================
     void closeButtonPressed() override;

@@ -1,4 +1,5 @@
 #include "ui/main/MainWindow.h"
+#include "ui/main/MainComponent.h"
 
 #include "document/SongDocument.h"
 #include "models/Identifiers.h"
@@ -74,7 +75,7 @@ TEST (MainWindow, OpensOnTheDisplayAndDrawsSomething)
 
     auto* content = window.getContentComponent();
     ASSERT_NE (content, nullptr);
-    EXPECT_EQ (content, window.m_mainComponent);
+    EXPECT_EQ (window.m_mainComponent, nullptr) << "without a player the content is the app's mark";
     testsupport::saveSnapshot (*content, "MainWindow");
 
     const auto image = content->createComponentSnapshot (content->getLocalBounds());
@@ -442,6 +443,11 @@ TEST (MainWindow, PlaybackReachingTheEndPausesRewindsAndTellsThePlayerOnce)
     app.createMainWindow();
     auto& window = *app.getMainWindow();
     window.quitApplication = [] {};
+    ASSERT_NE (window.m_mainComponent, nullptr);
+    EXPECT_EQ (window.getContentComponent(), static_cast<juce::Component*> (window.m_mainComponent));
+    EXPECT_NE (app.m_commandManager.getCommandForID (0x100003), nullptr);
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return window.isShowing(); }));
+    testsupport::saveSnapshot (*window.getContentComponent(), "MainWindow_WithMainComponent");
 
     transport.SetPlayheadTime (false, 0.9);
     transport.SetPlayState (TransportModel::PlayState::Playing);
