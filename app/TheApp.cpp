@@ -109,13 +109,7 @@ void TheApp::initialise (const juce::String&)
 
     // Phase 5
     juce::Logger::writeToLog ("Creating main window...");
-    m_mainWindow = std::make_unique<MainWindow> (getApplicationName());
-    if (m_settings != nullptr)
-    {
-        m_mainWindow->placeWindow (m_settings->m_windowPos[IDs::MainWindowPosition].toString());
-        m_mainWindow->setUsingOpenGL (m_settings->m_appSettings.getProperty (IDs::UseOpenGL, true));
-        m_mainWindow->followSettings (m_settings->m_appSettings);
-    }
+    createMainWindow();
     juce::Logger::writeToLog ("    ...created");
 
     // Phase 6
@@ -567,11 +561,11 @@ void TheApp::systemRequestedQuit()
 {
     juce::Logger::writeToLog ("System requested quit");
 
-    // A changed song is saved or dropped as the user says; "Cancel" or a failed save keeps the program open.
-    if (m_mainWindow != nullptr && m_songDocument != nullptr && m_songDocument->askToSaveChanges() != 0)
-        return;
-
-    quit();
+    // The window decides whether and when: open dialogs, a changed song, stem files being written.
+    if (m_mainWindow != nullptr)
+        m_mainWindow->tryToQuit();
+    else
+        quit();
 }
 
 void TheApp::anotherInstanceStarted (const juce::String& commandLine)
@@ -592,6 +586,10 @@ void TheApp::showWarning (const juce::String& title, const juce::String& message
 
 bool TheApp::editDocument (std::shared_ptr<SongDocument> document)
 {
+    // The window switches songs from its timer; without one the switch happens here and now.
+    if (m_mainWindow != nullptr)
+        return m_mainWindow->EditDocument (std::move (document));
+
     if (m_songDocument != nullptr)
     {
         if (m_songDocument->askToSaveChanges() != 0)
@@ -723,13 +721,15 @@ void TheApp::openFiles (const juce::File& path)
             content->grabKeyboardFocus();
 }
 
-std::shared_ptr<SongDocument> TheApp::openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems)
+std::shared_ptr<SongDocument> TheApp::openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems,
+                                                        bool reuseExistingSong)
 {
     if (m_metronomeModel.m_countInRunning)
         return nullptr;
 
     // An audio file that has its song already opens that song.
-    if (const auto existing = getSongFileForAudioFile (stems.empty() ? audio : stems.front().getParentDirectory());
+    if (const auto existing = reuseExistingSong ? getSongFileForAudioFile (stems.empty() ? audio : stems.front().getParentDirectory())
+                                                : juce::File();
         existing.existsAsFile())
     {
         auto document = openSongDocument (existing, 3);
@@ -820,4 +820,39 @@ void TheApp::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommand
 bool TheApp::perform (const InvocationInfo& info)
 {
     return Analyzers::perform (info) || JUCEApplication::perform (info);
+}
+
+void TheApp::createMainWindow()
+{
+    m_mainWindow = std::make_unique<MainWindow> (getApplicationName(), m_commandManager, m_player.get());
+}
+
+void TheApp::showOpenSongChooser()
+{
+    const juce::File start (m_lastSongFolder.isNotEmpty() ? m_lastSongFolder
+                                                          : (m_settings != nullptr ? m_settings->getSongDir() : juce::String()));
+    juce::FileChooser chooser ("Select Song...", start, "*.song;*.qvsong");
+    if (! chooser.browseForFileToOpen())
+        return;
+
+    const auto picked = chooser.getResult();
+    if (openSongDocument (picked, 3) != nullptr)
+        m_lastSongFolder = picked.getParentDirectory().getFullPathName();
+}
+
+void TheApp::showOpenAudioChooser()
+{
+    const juce::File start (m_lastAudioFolder.isNotEmpty() ? m_lastAudioFolder
+                                                           : (m_settings != nullptr ? m_settings->getAudioDir() : juce::String()));
+    const auto patterns = (m_audioEngine != nullptr ? m_audioEngine->getFormatManager().getWildcardForAllFormats() : juce::String())
+                        + ";*.mogg";
+    juce::FileChooser chooser ("Select an audio file...", start, patterns);
+    if (! chooser.browseForFileToOpen())
+        return;
+
+    const auto picked = chooser.getResult();
+    // Shift held as the chooser closes asks for another new song of the same audio.
+    const auto reuse = ! juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+    if (openSongForAudio (picked, {}, reuse) != nullptr)
+        m_lastAudioFolder = picked.getParentDirectory().getFullPathName();
 }

@@ -198,8 +198,9 @@ public:
     std::shared_ptr<SongDocument> openSongDocument (const juce::File& songFile, int loadMode);
 
     /** Opens the song of an audio file, or of stem files lying in one folder (stems not empty): its
-        existing song, else a new one; null when nothing was opened. */
-    std::shared_ptr<SongDocument> openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems);
+        existing song (unless a new one is asked for), else a new one; null when nothing was opened. */
+    std::shared_ptr<SongDocument> openSongForAudio (const juce::File& audio, const std::vector<juce::File>& stems,
+                                                    bool reuseExistingSong = true);
     /** Makes a ".qvpl" file the active playlist and puts it first in the recent playlists; a file
         that is not a playlist is refused with a message. */
     bool openPlaylist (const juce::File& file);
@@ -207,6 +208,15 @@ public:
     /** Makes the document the edited one once the current song agreed to close; false when the user
         kept the current song. */
     bool editDocument (std::shared_ptr<SongDocument> document);
+
+    /** Builds the main window with the command manager and the player; start-up calls it once. */
+    void createMainWindow();
+
+    /** "Open song file...": a chooser for a song or bundle; the folder is remembered once a song opened. */
+    void showOpenSongChooser();
+    /** "Open audio file...": a chooser for a file of any readable format; the folder is remembered once
+        its song opened. */
+    void showOpenAudioChooser();
 
     /** Shows a warning with the framework's "OK" button. */
     void showWarning (const juce::String& title, const juce::String& message);

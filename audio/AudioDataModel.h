@@ -56,6 +56,9 @@ public:
     /** Starts loading stem files into a stem mixer; path names the stem folder. */
     std::shared_ptr<ProgressMonitorTask> LoadStems (const juce::String& path, const std::vector<juce::File>& stemFiles);
 
+    /** A load still running finishes unheard: its result is ignored. */
+    void AbandonLoad() noexcept { ++loadGeneration; }
+
     /** Drops the song's audio and its displays; the file name stays. */
     void Clear();
 

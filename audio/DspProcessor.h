@@ -72,6 +72,10 @@ public:
     int getClipCount() const noexcept { return clipCount.load(); }
     void clearMeters() noexcept;
     int getOutputLatency() const noexcept { return outputLatency.load(); }
+    /** The rate the processor was prepared with; 0 before. Message thread, while no device starts. */
+    double getSampleRate() const noexcept { return sampleRate; }
+    /** Where the processor reads the source now, ahead of what is heard by the output latency. Any thread. */
+    juce::int64 getSourcePosition() const noexcept { return position.load (std::memory_order_relaxed); }
 
 private:
     void render (juce::AudioBuffer<float>& block) noexcept;

@@ -54,6 +54,11 @@ public:
     void SetAudioSource (bool useStems);
 
     bool hasSongSource() const noexcept { return songPresent.load (std::memory_order_acquire); }
+    /** The source being played (song or stem mix), or none. */
+    const std::shared_ptr<juce::PositionableAudioSource>& getCurrentSource() const noexcept { return songSource; }
+
+    /** While set, playhead changes come from playback itself and move nothing (the main window's frame step). */
+    void setPlayheadFollowsPlayback (bool followsPlayback) noexcept { seekingInternally = followsPlayback; }
     bool isUsingStems() const noexcept { return usesStems; }
 
     //==============================================================================

@@ -821,11 +821,26 @@ void StemsDataModel::GenerateStems (const std::vector<std::string>& stemNames)
     juce::ignoreUnused (names);
 
     juce::WeakReference<StemsDataModel> self (this);
-    GenerateStemsFromAudioSource (audioModel().primarySource, stemNames, 4, [self] (int status, std::shared_ptr<MultiMixer> mixer)
+    GenerateStemsFromAudioSource (audioModel().primarySource, stemNames, 4,
+                                  [self, id = ++m_generationRequestId] (int status, std::shared_ptr<MultiMixer> mixer)
                                   {
-                                      if (self != nullptr)
+                                      if (self != nullptr && self->m_generationRequestId == id)
                                           self->onStemsGenerated (status, std::move (mixer));
                                   });
+}
+
+void StemsDataModel::abandonStemWork()
+{
+    if (m_stemsLoader != nullptr || m_loadingStems)
+        abandonStemFilesLoad();
+
+    if (auto loader = std::exchange (m_trackLoader, nullptr))
+        loader->requestAbort();
+    ++m_trackLoadRequestId;
+    m_loadingTrack = -1;
+
+    // The separation job itself is stopped with the pool's other jobs; its stems never reach the next song.
+    ++m_generationRequestId;
 }
 
 void StemsDataModel::GenerateStemsFromAudioSource (std::shared_ptr<ProgressableMemoryAudioSource> source,

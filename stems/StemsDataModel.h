@@ -186,6 +186,14 @@ public:
     std::function<void (const Message&)> m_showWarning;
 
     //==============================================================================
+    /** Abandons what still runs for the song being replaced: stem loading, a single track's reload and
+        a running separation are detached from the model (their results are ignored) and told to abort.
+        Saving stem files goes on. */
+    void abandonStemWork();
+
+    /** Whether stem files are being written; a new song and the quit wait for it. */
+    bool isSavingStems() const noexcept { return m_saving; }
+
     /** Writes the current stems into the song's stem folder unless they are saved (or being saved). */
     void saveCurrentStems();
 
@@ -223,6 +231,7 @@ public:
     std::shared_ptr<ProgressMonitorTask> m_trackLoader;
     int m_loadingTrack = -1;
     int m_trackLoadRequestId = 0;
+    int m_generationRequestId = 0; // a separation finishing under another id was abandoned
 
 private:
     void startLoadingStemFiles (const std::vector<juce::File>& files);

@@ -270,7 +270,8 @@ TEST (StartUp, KeysAreSpelledAsTheirSignaturesWrite)
 
 TEST (StartUp, MainWindowOpensCentredWithinItsLimits)
 {
-    MainWindow window ("Quavero 5");
+    juce::ApplicationCommandManager commands;
+    MainWindow window ("Quavero 5", commands, nullptr);
     const auto* constrainer = window.getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_EQ (constrainer->getMinimumWidth(), 500);
@@ -285,10 +286,6 @@ TEST (StartUp, MainWindowOpensCentredWithinItsLimits)
     window.placeWindow ("100 80 640 480");
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (100, 80, 640, 480));
 
-    EXPECT_FALSE (window.isUsingOpenGL());
-    window.setUsingOpenGL (true);
-    EXPECT_TRUE (window.isUsingOpenGL());
-    window.setUsingOpenGL (false);
     EXPECT_FALSE (window.isUsingOpenGL());
 }
 

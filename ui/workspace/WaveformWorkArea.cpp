@@ -132,6 +132,7 @@ WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataMod
     addAndMakeVisible (*m_audioHeader);
 
     setStemsColorBg (appSettings.getProperty (IDs::StemsColorBg, true));
+    setupTrackHeaders();
 
     if (m_sectionsModel != nullptr)
         m_sectionsModel->addListener (this);
@@ -885,4 +886,210 @@ bool WaveformWorkArea::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+//==============================================================================
+namespace
+{
+juce::ApplicationCommandManager* commandManager()
+{
+    auto* app = TheApp::getApp();
+    return app != nullptr ? &app->m_commandManager : nullptr;
+}
+
+/** Command items show the command's own name, key, state and tick; without an application there are none. */
+void addCommandItems (juce::PopupMenu& menu, std::initializer_list<juce::CommandID> ids)
+{
+    if (auto* commands = commandManager())
+        for (auto id : ids)
+            menu.addCommandItem (commands, id);
+}
+
+void invokeLater (juce::CommandID id)
+{
+    if (auto* commands = commandManager())
+        commands->invoke (juce::ApplicationCommandTarget::InvocationInfo (id), true);
+}
+
+void addCommonItems (juce::PopupMenu& menu)
+{
+    menu.addItem (WaveformWorkArea::editLabelSetItem, "Edit Label-Color Scheme...");
+    menu.addItem (WaveformWorkArea::refreshColoursItem, "Refresh Colors for track");
+    menu.addItem (WaveformWorkArea::refreshAllColoursItem, "Refresh Colors for ALL tracks");
+    menu.addSeparator();
+    menu.addItem (WaveformWorkArea::deleteAllMarkersItem, "Delete all markers");
+    menu.addItem (WaveformWorkArea::hideTrackItem, "Hide track");
+}
+
+ChordsDataModel* chordsModel (ChordsDataModel* fallback)
+{
+    auto* app = TheApp::getApp();
+    return app != nullptr ? app->m_models.Get<ChordsDataModel> ("Chords") : fallback;
+}
+
+// Lane show/hide commands of the view menu.
+constexpr juce::CommandID timeSigTrackCommand = 0x200007, sectionTrackCommand = 0x200008,
+                          subSectionTrackCommand = 0x200012, chordTrackCommand = 0x200009,
+                          noteTrackCommand = 0x20000a, lyricTrackCommand = 0x20001a;
+constexpr juce::CommandID simplifyChordsCommand = 0x301406;
+} // namespace
+
+void WaveformWorkArea::setupTrackHeaders()
+{
+    if (m_barHeader != nullptr)
+        m_barHeader->onPopupMenu = [] (juce::PopupMenu& menu)
+        {
+            addCommandItems (menu, { 0x301020, 0x301021, 0x301022, 0x301023 });
+            menu.addSeparator();
+            addCommandItems (menu, { 0x301026 });
+            menu.addSeparator();
+            addCommandItems (menu, { 0x301024, 0x301025 });
+        };
+
+    struct MarkerHeader
+    {
+        TrackHeader* header;
+        juce::CommandID hideCommand;
+        const char* tidyText; // null: the lane has no tidy-up item
+    };
+
+    const MarkerHeader markerHeaders[] = {
+        { m_timeSigHeader.get(), timeSigTrackCommand, nullptr },
+        { m_sectionHeader.get(), sectionTrackCommand, "Tidy up Sections to bars" },
+        { m_subSectionHeader.get(), subSectionTrackCommand, "Tidy up Sub-sections to bars" },
+        { m_chordHeader.get(), chordTrackCommand, "Tidy up chords to Snap setting" },
+        { m_notesHeader.get(), noteTrackCommand, "Tidy up Notes to Snap setting" },
+        { m_lyricHeader.get(), lyricTrackCommand, "Tidy up Lyrics to Snap setting" },
+    };
+
+    for (const auto& entry : markerHeaders)
+    {
+        auto* header = entry.header;
+        if (header == nullptr)
+            continue;
+
+        const bool isChords = header == m_chordHeader.get();
+        const juce::String tidyText (entry.tidyText != nullptr ? entry.tidyText : "");
+
+        header->onPopupMenu = [this, isChords, tidyText] (juce::PopupMenu& menu)
+        {
+            if (isChords)
+            {
+                const auto format = chordsModel (m_chordsModel) != nullptr ? chordsModel (m_chordsModel)->GetChordNotationFormat() : 0;
+                menu.addItem (normalNotationItem, "Normal Notation", true, format == 0);
+                menu.addItem (romanNotationItem, "Roman Notation", true, format == 2);
+                menu.addItem (nashvilleNotationItem, "Nashville Notation", true, format == 1);
+                menu.addSeparator();
+                menu.addItem (tidyUpItem, tidyText);
+                menu.addItem (simplifyChordsItem, "Simplify Chords...");
+                menu.addSeparator();
+                addCommandItems (menu, { 0x30140a, 0x30140b });
+                menu.addSeparator();
+            }
+            else if (tidyText.isNotEmpty())
+            {
+                menu.addItem (tidyUpItem, tidyText);
+                menu.addSeparator();
+            }
+
+            addCommonItems (menu);
+        };
+
+        header->onPopupMenuResult = [this, header, isChords, hasTidy = tidyText.isNotEmpty(),
+                                     hideCommand = entry.hideCommand] (int result)
+        {
+            auto* lane = dynamic_cast<MarkerTrack*> (header->getLane());
+
+            switch (result)
+            {
+                case deleteAllMarkersItem:
+                    if (lane != nullptr)
+                        lane->deleteAllMarkers();
+                    break;
+
+                case hideTrackItem:
+                    invokeLater (hideCommand);
+                    break;
+
+                case tidyUpItem:
+                    if (hasTidy && lane != nullptr)
+                        tidyUpLane (*lane);
+                    break;
+
+                case simplifyChordsItem:
+                    if (isChords)
+                        invokeLater (simplifyChordsCommand);
+                    break;
+
+                case normalNotationItem:
+                case nashvilleNotationItem:
+                case romanNotationItem:
+                    if (isChords)
+                        if (auto* chords = chordsModel (m_chordsModel))
+                            chords->SetChordNotationFormat (result - normalNotationItem);
+                    break;
+
+                case refreshColoursItem:
+                    header->refreshTrackColours();
+                    break;
+
+                case editLabelSetItem:
+                    header->editLabelSet();
+                    break;
+
+                case refreshAllColoursItem:
+                    refreshAllTrackColours();
+                    break;
+
+                default:
+                    break; // dismissed, or a command item that ran by itself
+            }
+        };
+    }
+
+    if (m_audioHeader != nullptr)
+    {
+        m_audioHeader->onPopupMenu = [] (juce::PopupMenu& menu)
+        {
+            menu.addItem (editLabelSetItem, "Edit Label-Color Scheme...");
+            menu.addSeparator();
+            addCommandItems (menu, { 0x305029, 0x30502a });
+            menu.addSeparator();
+            addCommandItems (menu, { 0x305026, 0x305027 });
+        };
+
+        m_audioHeader->onPopupMenuResult = [header = m_audioHeader.get()] (int result)
+        {
+            if (result == editLabelSetItem)
+                header->editLabelSet();
+        };
+    }
+}
+
+int WaveformWorkArea::resolveTidySnapMode (int laneSetting, int laneDefault, int barsSetting) noexcept
+{
+    auto mode = laneSetting == (int) SnappingValue::Auto ? laneDefault : laneSetting;
+    return mode == (int) SnappingValue::UseSetting ? barsSetting : mode;
+}
+
+void WaveformWorkArea::tidyUpLane (MarkerTrack& lane)
+{
+    for (int i = 0; i < lane.getNumMarkers(); ++i)
+        lane.selectMarker (&lane.getMarker (i));
+
+    auto* bars = m_beats;
+    if (auto* app = TheApp::getApp())
+        bars = app->m_models.Get<BeatsDataModel> ("Bars");
+
+    const auto* snapping = lane.getSnapping() != nullptr ? lane.getSnapping() : static_cast<SnappingInterface*> (bars);
+    const auto mode = resolveTidySnapMode ((int) snapping->GetSnapping(), lane.getDefaultSnapMode(), (int) bars->GetSnapping());
+    lane.tidyUpTimings (mode, true);
+}
+
+void WaveformWorkArea::refreshAllTrackColours()
+{
+    for (auto* header : { m_timeSigHeader.get(), m_sectionHeader.get(), m_subSectionHeader.get(), m_chordHeader.get(),
+                          m_notesHeader.get(), m_lyricHeader.get(), static_cast<TrackHeader*> (m_audioHeader.get()) })
+        if (header != nullptr)
+            header->refreshTrackColours();
 }

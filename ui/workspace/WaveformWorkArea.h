@@ -94,6 +94,34 @@ public:
     /** Takes the reference lane and its header out; nothing when the work area does not hold it. */
     void removeReferenceTrack (ExtraMarkerTrack* track);
 
+    /** The plain items of the lane header menus; command items carry their command id instead. */
+    enum HeaderMenuItem
+    {
+        deleteAllMarkersItem = 3,
+        hideTrackItem = 4,
+        tidyUpItem = 6,
+        simplifyChordsItem = 8,
+        normalNotationItem = 10,
+        nashvilleNotationItem = 11,
+        romanNotationItem = 12,
+        refreshColoursItem = 20,
+        editLabelSetItem = 21,
+        refreshAllColoursItem = 22
+    };
+
+    /** Gives each lane header its menu builder and result handler; run once by the constructor. */
+    void setupTrackHeaders();
+
+    /** The snap mode a header's tidy-up uses: the lane's setting, "Auto" standing for the lane's own
+        default, and "use the setting" for the bar grid's setting. */
+    static int resolveTidySnapMode (int laneSetting, int laneDefault, int barsSetting) noexcept;
+
+    /** Selects every marker of the lane and snaps them in one undo step, by resolveTidySnapMode. */
+    void tidyUpLane (MarkerTrack& lane);
+
+    /** Re-colours every lane that has a label-colour scheme, the stems included. */
+    void refreshAllTrackColours();
+
     /** Forgets the lane as the active one; the lanes call this as they go. */
     void trackDeleted (TrackBaseComponent* track);
 
