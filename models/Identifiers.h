@@ -363,6 +363,9 @@ QUAVERO_ID (OpenGLAsks)
 QUAVERO_ID (IsBottomPanelVisible)
 QUAVERO_ID (IsSidePanelDocked)
 QUAVERO_ID (SidePanelWidth)
+//==============================================================================
+// Help windows.
+QUAVERO_ID (KeyCommandsHelpUrl)
 
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
