@@ -23,6 +23,7 @@
 #include "stems/Corvane_Backend.h"
 #include "ui/main/MainWindow.h"
 #include "ui/tracks/LaneScaleFactor.h"
+#include "ui/workspace/WorkspaceComponent.h"
 
 TheApp::TheApp()
     : m_jobPool (std::make_unique<ProgressMonitoredThreadPool>())
@@ -209,8 +210,15 @@ void TheApp::songInfoChanged (const juce::String& songFilePath, bool songHasCove
 
 void TheApp::showSidePanelTabAfterLoad (int kind, bool songHasCover)
 {
-    // The side bar joins with the workspace; until then there is no tab to switch.
-    juce::ignoreUnused (kind, songHasCover);
+    auto* workspace = WorkspaceComponent::getActive();
+    if (workspace == nullptr || m_settings == nullptr)
+        return;
+
+    const SidePanelState state { workspace->sideBar.getCurrentTabIndex(),
+                                 ! workspace->isSidePanelDocked.get() && ! workspace->slidingPanel.isPanelShowing() };
+    const auto tab = chooseSidePanelTab (kind, m_settings->m_appSettings, state, songHasCover);
+    if (tab >= 0)
+        workspace->sideBar.setCurrentTabIndex (tab);
 }
 
 int TheApp::chooseSidePanelTab (int kind, const juce::ValueTree& appSettings, SidePanelState state, bool songHasCover)

@@ -62,6 +62,14 @@ float DspDataModel::toSaneSpeed (float value) noexcept
     return std::isfinite (value) ? std::clamp (value, minSpeed, maxSpeed) : 1.0f;
 }
 
+void DspDataModel::SetSpeed (float newSpeed)
+{
+    const auto sane = toSaneSpeed (newSpeed);
+
+    if (sane != speed.get())
+        speed = sane;
+}
+
 void DspDataModel::SetTuning (int octaves, int semitones, int cents)
 {
     const juce::ScopedValueSetter<bool> updating (m_updatingTuning, true);

@@ -44,6 +44,9 @@ public:
     static constexpr float maxSpeed = 2.0f;
     static float toSaneSpeed (float speed) noexcept;
 
+    /** Sets the playback speed, held within minSpeed..maxSpeed; the same speed again changes nothing. */
+    void SetSpeed (float newSpeed);
+
     //==============================================================================
     void addListener (Listener* listener) { m_listeners.add (listener); }
     void removeListener (Listener* listener) { m_listeners.remove (listener); }

@@ -13,7 +13,7 @@ namespace IDs
 #define QUAVERO_ID(name) inline const juce::Identifier name { #name };
 #define QUAVERO_ID_AS(name, text) inline const juce::Identifier name { text };
 
-//==============================================================================
+//=======================================================================
 // The song tree: its root, the child tree of every model and the trees models own.
 QUAVERO_ID (SongData)
 QUAVERO_ID (Sections)
@@ -40,7 +40,7 @@ QUAVERO_ID (AudioThumbnails)
 QUAVERO_ID (PianoBar)
 QUAVERO_ID (MarkerLabelSets)
 
-//==============================================================================
+//=======================================================================
 // The "Marker" record kept by the chords, sections, notes and time-signature models.
 QUAVERO_ID (Marker)
 QUAVERO_ID (startTime)
@@ -48,7 +48,7 @@ QUAVERO_ID (endTime)
 QUAVERO_ID (markerText)
 QUAVERO_ID (markerColor)
 
-//==============================================================================
+//=======================================================================
 // Transport model.
 QUAVERO_ID (playheadTime)
 QUAVERO_ID (playheadJumpedToTime)
@@ -64,7 +64,7 @@ QUAVERO_ID (loopMode)
 QUAVERO_ID (LooperBeatsToMove)
 QUAVERO_ID (LooperPercentOfLoop)
 
-//==============================================================================
+//=======================================================================
 // Sound settings model.
 QUAVERO_ID (speed)
 QUAVERO_ID (pitch_scale)
@@ -79,7 +79,7 @@ QUAVERO_ID (isoEQ)
 QUAVERO_ID (isoEnabled)
 QUAVERO_ID (centreFrequencyHz)
 
-//==============================================================================
+//=======================================================================
 // View area model.
 QUAVERO_ID (totalRange)
 QUAVERO_ID (visibleRange)
@@ -89,7 +89,7 @@ QUAVERO_ID (jumpScrollZone)
 QUAVERO_ID (playheadConstant)
 QUAVERO_ID (mouseWheelAction)
 
-//==============================================================================
+//=======================================================================
 // Beats model.
 QUAVERO_ID (Bpm)
 QUAVERO_ID (AvgBpm)
@@ -102,13 +102,13 @@ QUAVERO_ID (time)
 QUAVERO_ID (bar)
 QUAVERO_ID (beat)
 
-//==============================================================================
+//=======================================================================
 // Time signature model.
 QUAVERO_ID (barNumber)
 QUAVERO_ID (addedBar)
 QUAVERO_ID (prevTime)
 
-//==============================================================================
+//=======================================================================
 // Chords model ("ChordNotationFormat" is with the settings keys).
 QUAVERO_ID (Chords)
 QUAVERO_ID (EstimatedTuning)
@@ -123,7 +123,7 @@ QUAVERO_ID (BeatSync)
 QUAVERO_ID (AnalyzeBassRoot)
 QUAVERO_ID (SimplifyTo)
 
-//==============================================================================
+//=======================================================================
 // Stems model.
 QUAVERO_ID (StemTrack)
 QUAVERO_ID (StemName)
@@ -141,7 +141,7 @@ QUAVERO_ID (StemModelId)
 QUAVERO_ID (LastGeneratedStems)
 QUAVERO_ID (externalStem)
 
-//==============================================================================
+//=======================================================================
 // Song document and settings: the settings' section trees and their keys.
 QUAVERO_ID (AppSettings)
 QUAVERO_ID (UiState)
@@ -185,7 +185,7 @@ QUAVERO_ID (COLOR)
 QUAVERO_ID (UiFontName)
 QUAVERO_ID (MarkerColorSchemeName)
 
-//==============================================================================
+//=======================================================================
 // Audio, stems and the other song-level models.
 QUAVERO_ID (sampleRate)
 QUAVERO_ID (audioFilename)
@@ -193,7 +193,7 @@ QUAVERO_ID (largeThumnail) // spelled so in stored trees
 QUAVERO_ID (smallThumbnail)
 QUAVERO_ID (stemsThumbnail)
 
-//==============================================================================
+//=======================================================================
 // Metronome, phrase trainer, key trainer and piano bar: their song values and their settings.
 QUAVERO_ID (MetronomeEnabled)
 QUAVERO_ID (MetronomeAutoOnPlay)
@@ -227,13 +227,13 @@ QUAVERO_ID (KeyTrainerPredefinedSeq)
 QUAVERO_ID (KeyTrainerEnabled)
 QUAVERO_ID (KeyTrainerSequence)
 
-//==============================================================================
+//=======================================================================
 // User interface state.
 QUAVERO_ID (AutoScroll)
 QUAVERO_ID (MouseWheelAction)
 QUAVERO_ID (ZoomRefPt)
 
-//==============================================================================
+//=======================================================================
 // Pitch view model ("PitchViewer" is with the song tree's children) and the stem-track values it reads.
 QUAVERO_ID (PitchGroup)
 QUAVERO_ID (ShowBgKeys)
@@ -261,7 +261,7 @@ QUAVERO_ID (NotesEdited)
 QUAVERO_ID (StemVolume)
 QUAVERO_ID (StemPan)
 
-//==============================================================================
+//=======================================================================
 // Sections model.
 QUAVERO_ID (Hierarchy)
 QUAVERO_ID (SectionTimings)
@@ -277,7 +277,7 @@ QUAVERO_ID (Labels)
 QUAVERO_ID (Colors)
 QUAVERO_ID (numBars)
 
-//==============================================================================
+//=======================================================================
 // Song document: root properties, analysis flags, view-state properties and the settings it reads.
 QUAVERO_ID (uuid)
 QUAVERO_ID (songName)
@@ -295,7 +295,7 @@ QUAVERO_ID (BottomPanelActiveTab)
 QUAVERO_ID (collapsed)
 QUAVERO_ID (PromptToSave)
 
-//==============================================================================
+//=======================================================================
 // Application start-up and shell.
 QUAVERO_ID (OnAudioSongLoadedShowTab)
 QUAVERO_ID (OnPlaylistLoadedShowTab)
@@ -306,7 +306,7 @@ QUAVERO_ID (ActivePlaylist)
 QUAVERO_ID (KaraokeShown)
 QUAVERO_ID (OnAudioSongLoadedStartPlaying)
 
-//==============================================================================
+//=======================================================================
 // Lyric tags.
 QUAVERO_ID (Title)
 QUAVERO_ID (Artist)
@@ -315,19 +315,19 @@ QUAVERO_ID (LyricAuthor)
 QUAVERO_ID (Length)
 QUAVERO_ID (Offset)
 
-//==============================================================================
+//=======================================================================
 // Settings read by the analysis controller.
 QUAVERO_ID (AutoTidyChords)
 QUAVERO_ID (AutoPitchNewSongs)
 QUAVERO_ID (ChordModel)
 
-//==============================================================================
+//=======================================================================
 // Song file load and save.
 QUAVERO_ID (TempoAdvance)
 QUAVERO_ID (CopyAudioToSongFolder)
 QUAVERO_ID (DownloadLyrics)
 
-//==============================================================================
+//=======================================================================
 // Waveform view settings.
 QUAVERO_ID (StemsAsMono)
 QUAVERO_ID (StemsColorBg)
@@ -352,6 +352,17 @@ QUAVERO_ID (NotesNumTextLines)
 // Reference lanes read from the user's label and beat files.
 QUAVERO_ID (LabFilename)
 QUAVERO_ID (BeatsFilename)
+
+// The main component's commands.
+QUAVERO_ID (ClickPlaysChords)
+QUAVERO_ID (ASD_KeysControlNotes)
+QUAVERO_ID (SimplifyChordsShowBass)
+QUAVERO_ID (OpenGLAsks)
+
+// The workspace layout.
+QUAVERO_ID (IsBottomPanelVisible)
+QUAVERO_ID (IsSidePanelDocked)
+QUAVERO_ID (SidePanelWidth)
 
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS

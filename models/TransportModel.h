@@ -122,6 +122,9 @@ public:
         not move; a beat move without a beat length also stops playback. */
     bool MoveLoopRegion (bool forward, int type);
 
+    /** The last play-from time, written to the tree only when it differs. */
+    void SetLastPlayheadStartTime (double time) { lastPlayheadStartTime = time; }
+
     /** Remembers whether stopping returns the playhead to where playback started, in the settings too. */
     void SetSpacebarPlaysFromLast (bool shouldPlayFromLast);
 

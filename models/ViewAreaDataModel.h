@@ -74,6 +74,9 @@ public:
         moves (playing true) and when the play state changes (playing = whether it now plays). */
     void FollowPlayhead (bool playing, double time);
 
+    /** 0 no automatic scrolling, 1 jump, 2 continuous; written to the tree only when it differs. */
+    void SetAutoScrollType (int type) { autoScrollType = static_cast<AutoScrollType> (juce::jlimit (0, 2, type)); }
+
     /** Scroll by a tenth of the view; not while continuous scrolling follows playback. */
     void ScrollBack();
     void ScrollForward();

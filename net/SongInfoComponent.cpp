@@ -1,0 +1,8 @@
+#include "net/SongInfoComponent.h"
+
+SongInfoComponent::SongInfoComponent()
+{
+    setName ("SongInfoComponent");
+}
+
+SongInfoComponent::~SongInfoComponent() = default;
