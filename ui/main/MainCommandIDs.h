@@ -103,3 +103,20 @@ constexpr ID playPreviousSong = 0x306000, playNextSong = 0x306001, toggleRandomP
     instead of flipping it. */
 constexpr int setStateInvocation = 99;
 } // namespace MainCommandIDs
+
+// Application, window, metronome and help commands that the main menu lists.
+namespace MainCommandIDs
+{
+constexpr ID openSongFile = 0x100001, openAudioFile = 0x100002, saveSongCopy = 0x100004, clearRecentFiles = 0x100007;
+constexpr ID deleteSelection = juce::StandardApplicationCommandIDs::del;
+constexpr ID selectAll = juce::StandardApplicationCommandIDs::selectAll;
+constexpr ID checkForNewVersion = 0x20000c, documentation = 0x20000f, showKeyboardHelp = 0x200011,
+             karaokeLyricsWindow = 0x200013, videoTutorials = 0x200019;
+constexpr ID playMetronome = 0x300100, metronomeOnPlay = 0x300104, metronomeOptions = 0x300105;
+
+// The analysis commands' own ids besides reanalyseChords.
+constexpr ID reanalyseSections = 0x301000, reanalyseBeats = 0x301001, generateStems = 0x301006, saveStems = 0x301007,
+             revealStems = 0x301008;
+constexpr ID halveBpm = 0x301020, doubleBpm = 0x301021, shiftBeatsLeft = 0x301022, shiftBeatsRight = 0x301023,
+             editBarTimes = 0x301024, editAsFixedBpm = 0x301025, modifyBarsInLoop = 0x301026;
+} // namespace MainCommandIDs
