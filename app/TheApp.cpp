@@ -26,6 +26,7 @@
 #include "stems/AudioStemController.h"
 #include "stems/Corvane_Backend.h"
 #include "ui/main/FloatingToolWindow.h"
+#include "ui/main/MainMenuModel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/myAudioDeviceSelectorComponent.h"
 #include "ui/tracks/LaneScaleFactor.h"
@@ -550,6 +551,7 @@ void TheApp::shutdown()
     m_keyboardHelpWindow.reset();
     m_karaokeWindow.reset();
     m_mainWindow.reset();
+    m_mainMenuModel.reset();
     m_songDocument.reset();
     releaseAudio();
     m_lookAndFeel.SetTheme (nullptr);
@@ -834,7 +836,15 @@ bool TheApp::perform (const InvocationInfo& info)
 
 void TheApp::createMainWindow()
 {
+    // The application's own commands get their default keys with the window's.
+    m_commandManager.registerAllCommandsForTarget (this);
+    if (m_settings != nullptr && m_mainMenuModel == nullptr)
+        m_mainMenuModel = std::make_unique<MainMenuModel> (m_commandManager, *m_settings,
+                                                           [this] (const juce::File& song) { openSongDocument (song, 3); });
+
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName(), m_commandManager, m_player.get());
+    if (m_mainMenuModel != nullptr)
+        m_mainWindow->setMenuBar (m_mainMenuModel.get());
 }
 
 void TheApp::showOpenSongChooser()

@@ -37,6 +37,7 @@ class DspCommunicator;
 class FloatingToolWindow;
 class MetronomeAudioSource;
 class MetronomeController;
+class MainMenuModel;
 class MainWindow;
 class PlaylistSongOpener;
 class ProgressMonitoredThreadPool;
@@ -262,6 +263,7 @@ private:
     void releaseAudio();
 
     std::unique_ptr<ProgressMonitoredThreadPool> m_jobPool;
+    std::unique_ptr<MainMenuModel> m_mainMenuModel; // outlives the window whose bar shows it
     std::unique_ptr<MainWindow> m_mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TheApp)

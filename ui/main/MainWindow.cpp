@@ -142,6 +142,7 @@ MainWindow::~MainWindow()
     if (auto* app = TheApp::getApp(); app != nullptr && app->m_settings != nullptr)
         app->m_settings->m_windowPos.setProperty (IDs::MainWindowPosition, getWindowStateAsString(), nullptr);
 
+    setMenuBar (nullptr);
     clearContentComponent();
     m_mainComponent = nullptr;
 
