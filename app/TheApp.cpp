@@ -1,8 +1,10 @@
 #include "app/TheApp.h"
 
 #include "analysis/OnnxRuntime.h"
+#include "app/AboutWindow.h"
 #include "app/AppLog.h"
 #include "app/DroppedFileRules.h"
+#include "app/KeyboardHelpWindow.h"
 #include "app/PlaylistSongOpener.h"
 #include "app/SystemReport.h"
 #include "app/dbg_stream_for_cout.h"
@@ -17,12 +19,15 @@
 #include "document/SongDocument.h"
 #include "jobs/Analyzers.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
+#include "lyrics/KaraokeWindow.h"
 #include "models/Identifiers.h"
 #include "models/KeySpellingTable.h"
 #include "net/LatestVersionCheckerAndUpdater.h"
 #include "stems/AudioStemController.h"
 #include "stems/Corvane_Backend.h"
+#include "ui/main/FloatingToolWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/myAudioDeviceSelectorComponent.h"
 #include "ui/tracks/LaneScaleFactor.h"
 
 TheApp::TheApp()
@@ -160,6 +165,9 @@ void TheApp::handleAsyncUpdate()
 {
     // The deferred start-up notices and the tip of the day join here.
     LatestVersionCheckerAndUpdater::startAutomaticCheck();
+
+    if (m_settings != nullptr && static_cast<bool> (m_settings->m_appSettings.getProperty (IDs::KaraokeShown, false)))
+        showKaraokeWindow();
 }
 
 void TheApp::restoreKeyMappings()
@@ -520,8 +528,8 @@ void TheApp::shutdown()
 
     if (m_settings != nullptr)
     {
-        // The karaoke window joins with the lyrics views; until then it is never open at exit.
-        m_settings->m_appSettings.setProperty (IDs::KaraokeShown, false, nullptr);
+        // An open karaoke window comes back at the next start.
+        m_settings->m_appSettings.setProperty (IDs::KaraokeShown, m_karaokeWindow != nullptr, nullptr);
         m_settings->m_uiState.setProperty (IDs::masterVolume, (double) m_dspModel.masterVolume.get(), nullptr);
     }
 
@@ -537,6 +545,8 @@ void TheApp::shutdown()
     // The update check stops (its result unposted) and its dialog closes while the look-and-feel is alive.
     LatestVersionCheckerAndUpdater::deleteInstance();
 
+    m_keyboardHelpWindow.reset();
+    m_karaokeWindow.reset();
     m_mainWindow.reset();
     m_songDocument.reset();
     releaseAudio();
@@ -812,4 +822,109 @@ void TheApp::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommand
 bool TheApp::perform (const InvocationInfo& info)
 {
     return Analyzers::perform (info) || JUCEApplication::perform (info);
+}
+
+void TheApp::showKaraokeWindow()
+{
+    auto* view = new KaraokeWindow (*m_models.Get<LyricDataModel> ("Lyric"), "LyWin", { 10, 16, 24, 36, 48, 60, 96 }, true, 36, 2);
+
+    const auto markClosed = [this]
+    {
+        if (m_settings != nullptr)
+            m_settings->m_appSettings.setProperty (IDs::KaraokeShown, false, nullptr);
+    };
+
+    auto* window = new FloatingToolWindow ("Karaoke Lyrics", "KaraokePos", view, &m_karaokeWindow, true, 400, 500, 100, 50,
+                                           10000, 10000, true, markClosed, true, true);
+    window->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
+
+    if (m_settings != nullptr)
+        m_settings->m_appSettings.setProperty (IDs::KaraokeShown, true, nullptr);
+}
+
+void TheApp::closeKaraokeWindow()
+{
+    m_karaokeWindow.reset();
+    if (m_settings != nullptr)
+        m_settings->m_appSettings.setProperty (IDs::KaraokeShown, false, nullptr);
+}
+
+void TheApp::showAudioSettings (const juce::String& title)
+{
+    if (m_audioEngine == nullptr || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+
+    auto selector = std::make_unique<myAudioDeviceSelectorComponent> (m_audioEngine->getDeviceManager(), 256);
+    selector->setSize (500, 450);
+
+    constexpr auto backgroundId = juce::ResizableWindow::backgroundColourId;
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = m_mainWindow != nullptr ? m_mainWindow->findColour (backgroundId)
+                                                             : juce::LookAndFeel::getDefaultLookAndFeel().findColour (backgroundId);
+    options.content.setOwned (selector.release());
+    options.componentToCentreAround = m_mainWindow.get();
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+
+    auto* dialog = options.launchAsync();
+    juce::ModalComponentManager::getInstance()->attachCallback (dialog, juce::ModalCallbackFunction::create ([] (int)
+    {
+        auto* app = TheApp::getApp();
+        if (app == nullptr)
+            return;
+
+        // Notes held while the device changed would hang on the new one.
+        app->m_pianoBarModel.getKeyboardState().allNotesOff (0);
+        if (auto* synth = app->m_pianoBarModel.getSynth())
+            synth->getSynth().allNotesOff (0, false);
+
+        // Only a set-up that was chosen or restored is worth keeping; the default device needs none.
+        if (app->m_audioEngine == nullptr || app->m_settings == nullptr)
+            return;
+        if (const auto state = app->m_audioEngine->getDeviceManager().createStateXml())
+        {
+            app->m_settings->m_propertiesFile->setValue (AudioEngine::deviceStateKey, state.get());
+            app->m_settings->m_propertiesFile->saveIfNeeded();
+        }
+    }));
+}
+
+void TheApp::showKeyboardHelpWindow()
+{
+    if (m_keyboardHelpWindow != nullptr)
+    {
+        m_keyboardHelpWindow->toFront (true);
+        return;
+    }
+
+    auto* help = new KeyboardHelpWindow();
+    help->buildContent (m_settings != nullptr ? m_settings->m_appSettings : juce::ValueTree());
+
+    constexpr int width = 830, height = 470;
+    new FloatingToolWindow ("Keyboard Help", "KeyHelpPos", help, &m_keyboardHelpWindow, false, width, height, width, height,
+                            width, height); // keeps itself in m_keyboardHelpWindow
+}
+
+void TheApp::showAboutWindow()
+{
+    auto about = std::make_unique<AboutWindow>();
+    about->setSize (300, 200);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "About";
+    options.dialogBackgroundColour = juce::Colour (0xFF0E345A);
+    options.content.setOwned (about.release());
+    options.componentToCentreAround = nullptr;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+    m_aboutWindow = options.launchAsync();
+
+    if (m_aboutWindow != nullptr)
+    {
+        m_aboutWindow->centreAroundComponent (m_mainWindow.get(), 550, 350);
+        m_aboutWindow->setAlwaysOnTop (true);
+    }
 }

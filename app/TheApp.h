@@ -34,6 +34,7 @@ class SongDocument;
 class AudioEngine;
 class AudioStemController;
 class DspCommunicator;
+class FloatingToolWindow;
 class MetronomeAudioSource;
 class MetronomeController;
 class MainWindow;
@@ -224,8 +225,28 @@ public:
     // algorithms the analysis panel chose.
     int beatAnalysisOption = 0;
     int chordAnalysisOption = 0;
-    int sectionAlgorithm = 0;
-    int keyAlgorithm = 0;
+
+    // Tool windows and dialogs that the application's commands open.
+
+    /** Opens the karaoke lyrics in a floating window (replacing an open one) and marks it shown in the
+        settings, so that the next start reopens it; its close button or Escape marks it closed. */
+    void showKaraokeWindow();
+    /** Deletes the karaoke window and marks it closed in the settings. */
+    void closeKaraokeWindow();
+
+    /** Opens the audio and MIDI device selector as a modal dialog with the title. When it is dismissed,
+        the piano bar's notes go off and the device set-up, when one was chosen or restored, is saved. */
+    void showAudioSettings (const juce::String& title);
+
+    /** Opens the keyboard-help window, or brings the open one to the front. */
+    void showKeyboardHelpWindow();
+
+    /** Launches the About dialog, centred on the main window and on top of it. */
+    void showAboutWindow();
+
+    std::unique_ptr<FloatingToolWindow> m_karaokeWindow;      // the karaoke window's owner slot
+    std::unique_ptr<FloatingToolWindow> m_keyboardHelpWindow; // the keyboard-help window's owner slot
+    juce::Component::SafePointer<juce::DialogWindow> m_aboutWindow; // empty once the dialog is dismissed
 
 private:
     void loadSettings();

@@ -353,6 +353,10 @@ QUAVERO_ID (NotesNumTextLines)
 QUAVERO_ID (LabFilename)
 QUAVERO_ID (BeatsFilename)
 
+//==============================================================================
+// Help windows.
+QUAVERO_ID (KeyCommandsHelpUrl)
+
 #undef QUAVERO_ID
 #undef QUAVERO_ID_AS
 } // namespace IDs

@@ -96,7 +96,7 @@ void MetronomeComponent::ShowOptionsDialog (std::optional<juce::Point<int>> posi
     const auto width = content->getWidth() + 1;
     const auto height = content->getHeight();
     // The window puts itself into the slot, replacing an open one.
-    auto* window = new FloatingToolWindow ("Metronome Options", "MetronomeOptions", content.release(), m_optionsWindow, false,
+    auto* window = new FloatingToolWindow ("Metronome Options", "MetronomeOptions", content.release(), &m_optionsWindow, false,
                                            width, height, 100, 50, 10000, 10000);
     // The window's own size includes its title bar: the content keeps its full size.
     window->setContentComponentSize (width, height);

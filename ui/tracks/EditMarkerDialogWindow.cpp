@@ -4,7 +4,7 @@
 
 EditMarkerDialogWindow::EditMarkerDialogWindow (const juce::String& title, MarkerEditControl* control,
                                                 std::unique_ptr<FloatingToolWindow>& ownerSlot, int width, int height)
-    : FloatingToolWindow (title, "MarkerEditorPosition", control, ownerSlot, false, width, height, width, height, width, height)
+    : FloatingToolWindow (title, "MarkerEditorPosition", control, &ownerSlot, false, width, height, width, height, width, height)
 {
 }
 
