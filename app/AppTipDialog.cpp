@@ -14,11 +14,6 @@ juce::Colour themeColour (const juce::Component& component, const char* name)
 }
 } // namespace
 
-juce::Identifier makeTipSuppressedKey (const juce::String& tipName)
-{
-    return "Tip." + tipName + ".Suppressed";
-}
-
 void setupTipTextEditor (juce::TextEditor& editor, juce::Colour textColour, float fontHeight)
 {
     editor.setMultiLine (true, true);

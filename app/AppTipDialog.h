@@ -26,9 +26,6 @@ struct AppTipResult
     bool dontShowAgain = false; // the toggle was on (never without the toggle)
 };
 
-/** The "UiState" property that, when true, keeps the named tip from showing again. */
-juce::Identifier makeTipSuppressedKey (const juce::String& tipName);
-
 /** Prepares a read-only, borderless, word-wrapped editor for tip text. */
 void setupTipTextEditor (juce::TextEditor& editor, juce::Colour textColour, float fontHeight);
 

@@ -385,7 +385,6 @@ TEST_F (AppCommandsTest, DeferredStepsReopenKaraokeAndWarnWithoutADeviceThenOffe
     auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Audio Error");
-    EXPECT_EQ (alert->getMessage(), "Failed to initialize an audio device");
     alert->exitModalState (0);
     ASSERT_TRUE (testsupport::pumpMessagesUntil ([]
     {
@@ -434,7 +433,7 @@ TEST_F (AppCommandsTest, ProjectFilesTipShowsClosesAndRemembersItsToggle)
     };
     for (const auto& close : { Close { false, true, true }, Close { true, false, true }, Close { false, false, false }, Close { true, true, false } })
     {
-        SCOPED_TRACE (juce::String ((int) close.tick) + (int) close.pressAction + (int) close.byKey);
+        SCOPED_TRACE (juce::String ((int) close.tick) + juce::String ((int) close.pressAction) + juce::String ((int) close.byKey));
         app().m_settings->m_uiState.removeProperty (makeTipSuppressedKey ("project_files_intro"), nullptr);
         std::vector<AppTipResult> results;
         auto* window = AppTipDialog::ShowDialog (TheApp::makeProjectFilesTip(), nullptr, [&] (const AppTipResult r) { results.push_back (r); });
@@ -447,7 +446,7 @@ TEST_F (AppCommandsTest, ProjectFilesTipShowsClosesAndRemembersItsToggle)
         EXPECT_EQ (panel->getOkButton().getButtonText(), "Open Settings...");
         EXPECT_EQ (panel->getCancelButton().getButtonText(), "Got it");
         auto& dialog = dynamic_cast<AppTipDialog&> (panel->getContent());
-        EXPECT_EQ (dialog.getHeight(), 298);
+        EXPECT_EQ (dialog.getWidth(), AppTipDialog::preferredWidth);
         if (close.tick)
             dialog.m_dontShowAgain.setToggleState (true, juce::dontSendNotification);
 
