@@ -1,7 +1,11 @@
 #include "app/TheApp.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include "analysis/OnnxRuntime.h"
 #include "app/AboutWindow.h"
+#include "app/AppTipDialog.h"
 #include "app/AppLog.h"
 #include "app/DroppedFileRules.h"
 #include "app/KeyboardHelpWindow.h"
@@ -19,6 +23,7 @@
 #include "document/SongDocument.h"
 #include "jobs/Analyzers.h"
 #include "jobs/ProgressMonitoredThreadPool.h"
+#include "stems/StemsDataModel.h"
 #include "lyrics/KaraokeWindow.h"
 #include "models/Identifiers.h"
 #include "models/KeySpellingTable.h"
@@ -28,6 +33,7 @@
 #include "ui/main/FloatingToolWindow.h"
 #include "ui/main/MainMenuModel.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/SettingsDialog.h"
 #include "ui/settings/myAudioDeviceSelectorComponent.h"
 #include "ui/tracks/LaneScaleFactor.h"
 #include "ui/workspace/WorkspaceComponent.h"
@@ -77,6 +83,7 @@ void TheApp::initialise (const juce::String&)
     // look-and-feel becomes the desktop default here once it exists.
     openLog();
     m_timeSliceThread.startThread();
+    m_commandLineArguments = getCommandLineParameterArray();
     juce::LookAndFeel::setDefaultLookAndFeel (&m_lookAndFeel);
 
     // Phase 1
@@ -155,15 +162,6 @@ void TheApp::wireModels()
         pianoBar.m_midiDeviceName = pianoBar.m_midiDeviceName.get();
         pianoBar.m_midiDeviceIdentifier = pianoBar.m_midiDeviceIdentifier.get();
     }
-}
-
-void TheApp::handleAsyncUpdate()
-{
-    // The deferred start-up notices and the tip of the day join here.
-    LatestVersionCheckerAndUpdater::startAutomaticCheck();
-
-    if (m_settings != nullptr && static_cast<bool> (m_settings->m_appSettings.getProperty (IDs::KaraokeShown, false)))
-        showKaraokeWindow();
 }
 
 void TheApp::restoreKeyMappings()
@@ -817,23 +815,6 @@ void TheApp::loadSettings()
 }
 
 //==============================================================================
-void TheApp::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    JUCEApplication::getAllCommands (commands);
-    Analyzers::getAllCommands (commands);
-}
-
-void TheApp::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
-{
-    if (! Analyzers::getCommandInfo (commandID, result))
-        JUCEApplication::getCommandInfo (commandID, result);
-}
-
-bool TheApp::perform (const InvocationInfo& info)
-{
-    return Analyzers::perform (info) || JUCEApplication::perform (info);
-}
-
 void TheApp::createMainWindow()
 {
     // The application's own commands get their default keys with the window's.
@@ -847,35 +828,6 @@ void TheApp::createMainWindow()
         m_mainWindow->setMenuBar (m_mainMenuModel.get());
 }
 
-void TheApp::showOpenSongChooser()
-{
-    const juce::File start (m_lastSongFolder.isNotEmpty() ? m_lastSongFolder
-                                                          : (m_settings != nullptr ? m_settings->getSongDir() : juce::String()));
-    juce::FileChooser chooser ("Select Song...", start, "*.song;*.qvsong");
-    if (! chooser.browseForFileToOpen())
-        return;
-
-    const auto picked = chooser.getResult();
-    if (openSongDocument (picked, 3) != nullptr)
-        m_lastSongFolder = picked.getParentDirectory().getFullPathName();
-}
-
-void TheApp::showOpenAudioChooser()
-{
-    const juce::File start (m_lastAudioFolder.isNotEmpty() ? m_lastAudioFolder
-                                                           : (m_settings != nullptr ? m_settings->getAudioDir() : juce::String()));
-    const auto patterns = (m_audioEngine != nullptr ? m_audioEngine->getFormatManager().getWildcardForAllFormats() : juce::String())
-                        + ";*.mogg";
-    juce::FileChooser chooser ("Select an audio file...", start, patterns);
-    if (! chooser.browseForFileToOpen())
-        return;
-
-    const auto picked = chooser.getResult();
-    // Shift held as the chooser closes asks for another new song of the same audio.
-    const auto reuse = ! juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
-    if (openSongForAudio (picked, {}, reuse) != nullptr)
-        m_lastAudioFolder = picked.getParentDirectory().getFullPathName();
-}
 
 void TheApp::showKaraokeWindow()
 {
@@ -980,4 +932,482 @@ void TheApp::showAboutWindow()
         m_aboutWindow->centreAroundComponent (m_mainWindow.get(), 550, 350);
         m_aboutWindow->setAlwaysOnTop (true);
     }
+}
+
+//==============================================================================
+// The application's own commands; the analysis commands and the stem mixer's answer their own ids.
+
+namespace
+{
+struct OwnCommand
+{
+    juce::CommandID id;
+    const char* name;
+    const char* description;
+    const char* category;
+};
+
+// In the order the application lists them.
+constexpr OwnCommand ownCommands[] = {
+    { TheApp::openAudioFileCommand, "Open audio file...", "Open an audio file for analysis", "General" },
+    { TheApp::openSongFileCommand, "Open song file...", "Open a song file", "General" },
+    { TheApp::karaokeWindowCommand, "Karaoke Lyrics Window", "Toggle showing the karaoke lyrics windows", "View" },
+    { TheApp::keyboardHelpCommand, "Show keyboard help", "", "General" },
+    { TheApp::documentationCommand, "Documentation", "", "General" },
+    { TheApp::videoTutorialsCommand, "Video tutorials", "", "General" },
+    { TheApp::checkForNewVersionCommand, "Check for new version", "", "General" },
+    { TheApp::aboutCommand, "About Quavero", "", "General" },
+    { TheApp::audioSettingsCommand, "Change the audio device settings", "", "General" },
+    { TheApp::settingsCommand, "Settings...", "Show the application settings dialog", "General" },
+    { TheApp::externalConnectionsCommand, "External Connections...", "Show the external connections editor", "Connections" },
+    { TheApp::clearRecentFilesCommand, "Clear Recent Files", "Clears all recent files from the menu", "General" },
+    { TheApp::toggleMetronomeCommand, "Toggle Metronome", "Toggle whether the metronome plays", "Tools" },
+    { TheApp::toggleCountInCommand, "Toggle Count-in", "Toggle whether a count-in timer is displayed when played", "Tools" },
+    { TheApp::metronomeOptionsCommand, "Metronome Options...", "Edit metronome options", "Tools" },
+    { TheApp::metronomeOnPlayCommand, "Enable Metronome on play", "Enable metronome when playing", "Tools" },
+    { TheApp::togglePhraseTrainerCommand, "Toggle Phrase Trainer",
+      "Toggle whether the Phrase Trainer is enabled (Note: a Loop must be active before Trainer can be enabled)", "Tools" },
+    { TheApp::toggleKeyTrainerCommand, "Toggle Key Trainer",
+      "Toggle whether the Key Trainer is enabled (Note: a Loop must be active before Trainer can be enabled)", "Tools" },
+    { TheApp::phraseTrainerPreviousCommand, "Phrase Trainer Previous Tempo", "Phrase Trainer: Go to the previous Tempo", "Tools" },
+    { TheApp::phraseTrainerNextCommand, "Phrase Trainer Next Tempo", "Phrase Trainer: Go to the next Tempo", "Tools" },
+    { TheApp::keyTrainerPreviousCommand, "Key Trainer Previous Key", "Key Trainer: Go to the previous Key", "Tools" },
+    { TheApp::keyTrainerNextCommand, "Key Trainer Next Key", "Key Trainer: Go to the next Key", "Tools" },
+    { TheApp::windowSize1200x768Command, "Set Window 1200x768", "", "View" },
+    { TheApp::windowSize1920x1080Command, "Set Window 1920x1080", "", "View" },
+    { TheApp::windowSize1366x768Command, "Set Window 1366x768", "", "View" },
+    { TheApp::windowSize1280x720Command, "Set Window 1280x720", "", "View" },
+};
+
+const OwnCommand* findOwnCommand (juce::CommandID id)
+{
+    for (const auto& command : ownCommands)
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
+/** The new state of a toggle: the wanted one from a caller that names it, else the other one. */
+bool toggledState (const juce::ApplicationCommandTarget::InvocationInfo& info, bool current)
+{
+    return info.invocationMethod == TheApp::invokedWithWantedState ? info.isKeyDown : ! current;
+}
+} // namespace
+
+void TheApp::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    JUCEApplication::getAllCommands (commands);
+    for (const auto& command : ownCommands)
+        commands.add (command.id);
+    Analyzers::getAllCommands (commands);
+
+    commands.add (StemsDataModel::toggleStemMixerCommand);
+    commands.add (StemsDataModel::enableStemMixerCommand);
+    commands.add (StemsDataModel::disableStemMixerCommand);
+    for (int i = 0; i < StemsDataModel::numTrackCommands; ++i)
+        commands.add (StemsDataModel::firstSoloCommand + i);
+    for (int i = 0; i < StemsDataModel::numTrackCommands; ++i)
+        commands.add (StemsDataModel::firstMuteCommand + i);
+}
+
+bool TheApp::hasPlayableSong() const
+{
+    return m_transportModel.playState.get() != TransportModel::PlayState::NoSource && m_beatsModel.HasBeats();
+}
+
+void TheApp::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (const auto* own = findOwnCommand (commandID))
+    {
+        result.setInfo (own->name, own->description, own->category, 0);
+        const bool playable = hasPlayableSong();
+        const bool looping = m_transportModel.isLooping.get();
+        const auto& metronome = m_metronomeModel;
+
+        switch (commandID)
+        {
+            case openSongFileCommand:
+                result.addDefaultKeypress ('o', juce::ModifierKeys::commandModifier);
+                break;
+            case clearRecentFilesCommand:
+                result.setActive (m_settings != nullptr && m_settings->m_recentFiles.getNumFiles() > 0);
+                break;
+            case settingsCommand:
+                result.addDefaultKeypress (',', juce::ModifierKeys::commandModifier);
+                result.addDefaultKeypress ('s', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+                break;
+            case externalConnectionsCommand:
+                result.flags |= juce::ApplicationCommandInfo::hiddenFromKeyEditor;
+                break;
+            case karaokeWindowCommand:
+                result.addDefaultKeypress ('k', juce::ModifierKeys::altModifier);
+                result.setTicked (m_karaokeWindow != nullptr);
+                break;
+            case toggleMetronomeCommand:
+                result.addDefaultKeypress ('m', juce::ModifierKeys::noModifiers);
+                result.setActive (playable);
+                result.setTicked (metronome.isEnabled());
+                break;
+            case toggleCountInCommand:
+                result.addDefaultKeypress ('k', juce::ModifierKeys::noModifiers);
+                result.setActive (playable);
+                result.setTicked (metronome.isCountInEnabled());
+                break;
+            case metronomeOnPlayCommand:
+                result.setActive (playable);
+                result.setTicked (metronome.isAutoOnPlay());
+                break;
+            case metronomeOptionsCommand:
+                result.setActive (playable);
+                break;
+            case togglePhraseTrainerCommand:
+            case toggleKeyTrainerCommand:
+                result.setActive (looping);
+                break;
+            case phraseTrainerPreviousCommand:
+            case phraseTrainerNextCommand:
+                result.setActive (looping && m_phraseTrainerModel.isEnabled());
+                break;
+            case keyTrainerPreviousCommand:
+            case keyTrainerNextCommand:
+                result.setActive (looping && m_keyTrainerModel.isEnabled());
+                break;
+            default:
+                break;
+        }
+    }
+    else if (! Analyzers::getCommandInfo (commandID, result) && ! StemsDataModel::getCommandInfo (commandID, result))
+    {
+        JUCEApplication::getCommandInfo (commandID, result);
+    }
+
+    // Nothing may start while the count-in counts down.
+    if (m_metronomeModel.m_countInRunning)
+        result.flags |= juce::ApplicationCommandInfo::isDisabled;
+}
+
+bool TheApp::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case openSongFileCommand:
+            if (mayOpenAnotherSong())
+                showOpenSongChooser();
+            return true;
+        case openAudioFileCommand:
+            if (mayOpenAnotherSong())
+                showOpenAudioChooser();
+            return true;
+        case clearRecentFilesCommand:
+            clearRecentFiles();
+            return true;
+        case audioSettingsCommand:
+            showAudioSettings ("Audio Settings");
+            return true;
+        case aboutCommand:
+            showAboutWindow();
+            return true;
+        case settingsCommand:
+            showSettings();
+            return true;
+        case checkForNewVersionCommand:
+            LatestVersionCheckerAndUpdater::checkOnUserRequest();
+            return true;
+        case documentationCommand:
+            openWebPage ("DocumentationUrl", "/documentation");
+            return true;
+        case videoTutorialsCommand:
+            openWebPage ("VideoTutorialsUrl", "/videos");
+            return true;
+        case externalConnectionsCommand:
+            return true;
+        case keyboardHelpCommand:
+            showKeyboardHelpWindow();
+            return true;
+        case karaokeWindowCommand:
+            if (m_settings != nullptr && static_cast<bool> (m_settings->m_appSettings.getProperty (IDs::KaraokeShown, false)))
+                closeKaraokeWindow();
+            else
+                showKaraokeWindow();
+            return true;
+        case toggleMetronomeCommand:
+            m_models.Get<MetronomeDataModel> ("Metronome")->setEnabled (toggledState (info, m_metronomeModel.isEnabled()));
+            return true;
+        case togglePhraseTrainerCommand:
+            m_models.Get<PhraseTrainerDataModel> ("PhraseTrainer")->setEnabled (toggledState (info, m_phraseTrainerModel.isEnabled()));
+            return true;
+        case toggleKeyTrainerCommand:
+            m_models.Get<KeyTrainerDataModel> ("KeyTrainer")->setEnabled (toggledState (info, m_keyTrainerModel.isEnabled()));
+            return true;
+        case toggleCountInCommand:
+            m_models.Get<MetronomeDataModel> ("Metronome")->setCountInEnabled (toggledState (info, m_metronomeModel.isCountInEnabled()));
+            return true;
+        case metronomeOnPlayCommand:
+            m_models.Get<MetronomeDataModel> ("Metronome")->setAutoOnPlay (toggledState (info, m_metronomeModel.isAutoOnPlay()));
+            return true;
+        case metronomeOptionsCommand:
+            if (showMetronomeOptions)
+                showMetronomeOptions();
+            return true;
+        case phraseTrainerPreviousCommand:
+        case keyTrainerPreviousCommand:
+            stepTrainer (-1);
+            return true;
+        case phraseTrainerNextCommand:
+        case keyTrainerNextCommand:
+            stepTrainer (1);
+            return true;
+        case windowSize1200x768Command:
+            resizeMainWindow (1200, 768);
+            return true;
+        case windowSize1920x1080Command:
+            resizeMainWindow (1920, 1080);
+            return true;
+        case windowSize1366x768Command:
+            resizeMainWindow (1366, 768);
+            return true;
+        case windowSize1280x720Command:
+            resizeMainWindow (1280, 720);
+            return true;
+        default:
+            break;
+    }
+
+    if (Analyzers::perform (info) || m_stemsModel.perform (info))
+        return true;
+
+    if (info.commandID == juce::StandardApplicationCommandIDs::quit)
+    {
+        systemRequestedQuit();
+        return true;
+    }
+    return false;
+}
+
+bool TheApp::mayOpenAnotherSong()
+{
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return false;
+    return m_songDocument == nullptr || m_songDocument->askToSaveChanges() == 0;
+}
+
+void TheApp::showOpenSongChooser()
+{
+    if (openChooserHook)
+        return openChooserHook (false);
+
+    const juce::File folder (m_lastSongFolder.isNotEmpty() ? m_lastSongFolder
+                                                           : (m_settings != nullptr ? m_settings->getSongDir() : juce::String()));
+    m_fileChooser = std::make_unique<juce::FileChooser> ("Select Song...", folder, "*.song;*.qvsong");
+    m_fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [this] (const juce::FileChooser& chooser)
+                                {
+                                    const auto picked = chooser.getResult();
+                                    if (picked != juce::File() && openSongDocument (picked, 3) != nullptr)
+                                        m_lastSongFolder = picked.getParentDirectory().getFullPathName();
+                                });
+}
+
+void TheApp::showOpenAudioChooser()
+{
+    if (openChooserHook)
+        return openChooserHook (true);
+
+    const juce::File folder (m_lastAudioFolder.isNotEmpty() ? m_lastAudioFolder
+                                                            : (m_settings != nullptr ? m_settings->getAudioDir() : juce::String()));
+    const auto patterns = (m_audioEngine != nullptr ? m_audioEngine->getFormatManager().getWildcardForAllFormats() : juce::String())
+                        + ";*.mogg";
+    m_fileChooser = std::make_unique<juce::FileChooser> ("Select an audio file...", folder, patterns);
+    m_fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [this] (const juce::FileChooser& chooser)
+                                {
+                                    const auto picked = chooser.getResult();
+                                    if (picked == juce::File())
+                                        return;
+
+                                    // Shift held as the chooser closes asks for another new song of the same audio.
+                                    const bool shiftHeld = isShiftHeld ? isShiftHeld()
+                                                                       : juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+                                    if (openSongForAudio (picked, {}, ! shiftHeld) != nullptr)
+                                        m_lastAudioFolder = picked.getParentDirectory().getFullPathName();
+                                });
+}
+
+void TheApp::clearRecentFiles()
+{
+    if (m_settings != nullptr)
+    {
+        m_settings->m_recentFiles.clear(); // Linux keeps no system list of recent documents
+        if (m_settings->m_keyMappingsRestored)
+        {
+            m_settings->saveRecentFiles();
+            m_settings->saveRecentPlaylists();
+            m_settings->saveKeyMappings();
+            m_settings->m_propertiesFile->saveIfNeeded();
+        }
+    }
+
+    if (m_mainWindow != nullptr)
+        if (auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (m_mainWindow->getMenuBarComponent()))
+            if (auto* menu = menuBar->getModel())
+                menu->menuItemsChanged();
+    m_commandManager.commandStatusChanged();
+}
+
+void TheApp::showSettings()
+{
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+        SettingsDialog::showSettings();
+}
+
+void TheApp::openWebPage (const char* settingKey, const char* pathOnSite)
+{
+    if (m_settings == nullptr)
+        return;
+
+    // A page of our own in the settings, else the page on the maker's site.
+    auto address = m_settings->m_propertiesFile->getValue (settingKey).trim();
+    if (address.isEmpty())
+    {
+        const auto site = m_settings->m_propertiesFile->getValue ("WebSiteBaseUrl").trim().trimCharactersAtEnd ("/");
+        if (site.isEmpty())
+            return;
+        address = site + pathOnSite;
+    }
+
+    // Only web pages: a setting must not make this launch a program or open a local file.
+    if (! (address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://")))
+        return;
+    if (openInBrowser)
+        openInBrowser (juce::URL (address));
+}
+
+void TheApp::stepTrainer (int direction)
+{
+    if (! m_transportModel.isLooping.get())
+        return;
+    if (trainerStepper == nullptr)
+        return;
+
+    m_transportModel.SetPlayheadTime (true, m_transportModel.loopRegion.get().getStart());
+    trainerStepper (direction);
+}
+
+void TheApp::resizeMainWindow (int width, int height)
+{
+    if (m_mainWindow != nullptr)
+        resizeKeepingTopLeft (*m_mainWindow, width, height);
+}
+
+void TheApp::resizeKeepingTopLeft (juce::Component& window, int width, int height)
+{
+    window.setBounds (window.getX(), window.getY(), width, height);
+}
+
+//==============================================================================
+// The deferred start-up steps, on the first pass of the message loop.
+
+juce::File TheApp::chooseStartupFile (const juce::String& launchFile, const juce::StringArray& arguments,
+                                      const juce::File& workingFolder, bool shiftHeld,
+                                      const juce::RecentlyOpenedFilesList& recentFiles)
+{
+    juce::File candidate;
+    if (launchFile.isNotEmpty())
+        candidate = workingFolder.getChildFile (launchFile);
+    else
+        for (const auto& argument : arguments)
+        {
+            const auto file = workingFolder.getChildFile (argument.unquoted());
+            if (file.existsAsFile())
+            {
+                candidate = file;
+                break;
+            }
+        }
+
+    if (! candidate.existsAsFile() && ! shiftHeld && recentFiles.getNumFiles() > 0)
+        candidate = recentFiles.getFile (0);
+    return candidate;
+}
+
+void TheApp::handleAsyncUpdate()
+{
+    std::srand ((unsigned) std::time (nullptr));
+
+    auto* modals = juce::ModalComponentManager::getInstance();
+
+    if (m_settings != nullptr && m_settings->m_propertiesFile->getValue ("DontAskIfAutoUpdate").isEmpty()
+        && modals->getNumModalComponents() == 0)
+    {
+        juce::Logger::writeToLog ("Checking for new version...");
+        LatestVersionCheckerAndUpdater::startAutomaticCheck();
+    }
+
+    if (m_settings != nullptr)
+    {
+        const bool shiftHeld = isShiftHeld ? isShiftHeld() : juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+        const auto file = chooseStartupFile (m_launchFile, m_commandLineArguments, juce::File::getCurrentWorkingDirectory(),
+                                             shiftHeld, m_settings->m_recentFiles);
+        if (static_cast<bool> (m_settings->m_appSettings.getProperty (IDs::LoadLastSong, true)) && file.existsAsFile())
+            openFiles (file);
+    }
+
+    if (m_audioEngine == nullptr || m_audioEngine->getDeviceManager().getCurrentAudioDevice() == nullptr)
+    {
+        auto options = juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                           .withTitle ("Audio Error")
+                           .withMessage ("Failed to initialize an audio device")
+                           .withButton ("OK")
+                           .withAssociatedComponent (m_mainWindow.get());
+        juce::AlertWindow::showAsync (options, [] (int)
+        {
+            if (auto* app = TheApp::getApp())
+                app->m_commandManager.invoke (juce::ApplicationCommandTarget::InvocationInfo (audioSettingsCommand), true);
+        });
+    }
+
+    if (m_mainWindow != nullptr)
+        if (auto* target = dynamic_cast<juce::ApplicationCommandTarget*> (m_mainWindow->getContentComponent()))
+            m_commandManager.setFirstCommandTarget (target);
+
+    if (m_settings != nullptr && static_cast<bool> (m_settings->m_appSettings.getProperty (IDs::KaraokeShown, false)))
+        showKaraokeWindow();
+
+    if (modals->getNumModalComponents() == 0 && ! isTipSuppressed (projectFilesTipName))
+        juce::MessageManager::callAsync ([]
+        {
+            if (auto* app = TheApp::getApp(); app != nullptr && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+                app->showProjectFilesTip();
+        });
+}
+
+bool TheApp::isTipSuppressed (const juce::String& tipName) const
+{
+    return m_settings != nullptr && static_cast<bool> (m_settings->m_uiState.getProperty (makeTipSuppressedKey (tipName), false));
+}
+
+AppTipSpec TheApp::makeProjectFilesTip()
+{
+    AppTipSpec tip;
+    tip.kind = 0;
+    tip.tipName = projectFilesTipName;
+    tip.windowTitle = "What's New";
+    tip.title = "Project Files";
+    tip.text = "Quavero can keep song data and related audio together in one folder so everything stays self-contained.";
+    tip.detailsHeading = "Enable options in Settings to:";
+    tip.details = { "Store stem audio in the project folder", "Store a copy of the main audio in the project folder" };
+    tip.actionButtonText = "Open Settings...";
+    tip.closeButtonText = "Got it";
+    tip.showDontShowAgain = true;
+    return tip;
+}
+
+juce::Component* TheApp::showProjectFilesTip()
+{
+    return AppTipDialog::ShowDialog (makeProjectFilesTip(), m_mainWindow.get(), [] (const AppTipResult result)
+    {
+        if (auto* app = TheApp::getApp(); app != nullptr && result.accepted)
+            app->showSettings();
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppTipDialog.h"
 #include "app/DataModelStore.h"
 #include "app/JucePromptService.h"
 #include "audio/AudioDataModel.h"
@@ -256,6 +257,86 @@ public:
     std::unique_ptr<FloatingToolWindow> m_karaokeWindow;      // the karaoke window's owner slot
     std::unique_ptr<FloatingToolWindow> m_keyboardHelpWindow; // the keyboard-help window's owner slot
     juce::Component::SafePointer<juce::DialogWindow> m_aboutWindow; // empty once the dialog is dismissed
+
+    //==============================================================================
+    // The application's own commands and the deferred start-up steps.
+
+    enum CommandIDs : juce::CommandID
+    {
+        openSongFileCommand = 0x100001,
+        openAudioFileCommand = 0x100002,
+        clearRecentFilesCommand = 0x100007,
+        audioSettingsCommand = 0x200000,
+        aboutCommand = 0x200001,
+        settingsCommand = 0x200003,
+        checkForNewVersionCommand = 0x20000c,
+        documentationCommand = 0x20000f,
+        externalConnectionsCommand = 0x200010,
+        keyboardHelpCommand = 0x200011,
+        karaokeWindowCommand = 0x200013,
+        videoTutorialsCommand = 0x200019,
+        toggleMetronomeCommand = 0x300100,
+        togglePhraseTrainerCommand = 0x300101,
+        toggleKeyTrainerCommand = 0x300102,
+        toggleCountInCommand = 0x300103,
+        metronomeOnPlayCommand = 0x300104,
+        metronomeOptionsCommand = 0x300105,
+        phraseTrainerPreviousCommand = 0x300106,
+        phraseTrainerNextCommand = 0x300107,
+        keyTrainerPreviousCommand = 0x300108,
+        keyTrainerNextCommand = 0x300109,
+        windowSize1200x768Command = 0x390000,
+        windowSize1920x1080Command = 0x390001,
+        windowSize1366x768Command = 0x390002,
+        windowSize1280x720Command = 0x390003
+    };
+
+    /** An invocation method no source of the framework uses: a toggle invoked with it takes the
+        invocation's key-down field as the wanted state instead of flipping. */
+    static constexpr auto invokedWithWantedState = static_cast<InvocationInfo::InvocationMethod> (99);
+
+    /** A song is open and has beats, so the metronome has something to follow. */
+    bool hasPlayableSong() const;
+
+    /** No modal component is up, and the open song (if any) saved or did not need saving. */
+    bool mayOpenAnotherSong();
+
+    /** Empties the recent files, stores the lists once the key mappings were restored, and lets the
+        menu rebuild. */
+    void clearRecentFiles();
+
+    /** Opens the settings dialog unless a modal component is up. */
+    void showSettings();
+
+    /** Opens the page of the setting ("http(s)://" only), else the maker's site with the path. */
+    void openWebPage (const char* settingKey, const char* pathOnSite);
+
+    /** While looping: the playhead to the loop start, then one trainer step in the direction. */
+    void stepTrainer (int direction);
+    void resizeMainWindow (int width, int height);
+    static void resizeKeepingTopLeft (juce::Component& window, int width, int height);
+
+    /** The file the start opens (may not exist): the launch file, else the first existing file among
+        the arguments, else, unless Shift is held, the newest recent file. */
+    static juce::File chooseStartupFile (const juce::String& launchFile, const juce::StringArray& arguments,
+                                         const juce::File& workingFolder, bool shiftHeld,
+                                         const juce::RecentlyOpenedFilesList& recentFiles);
+
+    static constexpr const char* projectFilesTipName = "project_files_intro";
+    bool isTipSuppressed (const juce::String& tipName) const;
+    static AppTipSpec makeProjectFilesTip();
+    /** Shows the project-files tip; "Open Settings..." opens the settings once it closed. */
+    juce::Component* showProjectFilesTip();
+
+    juce::StringArray m_commandLineArguments; // after the program name, from initialise
+    std::unique_ptr<juce::FileChooser> m_fileChooser; // the open chooser, kept alive while it runs
+
+    // Set by the parts that own the targets while they exist; tests set them too.
+    std::function<void()> showMetronomeOptions;             // the metronome panel's options
+    std::function<void (int direction)> trainerStepper;     // the practice controller's loop-end step
+    std::function<void (bool audio)> openChooserHook;       // replaces the file choosers
+    std::function<bool()> isShiftHeld;                      // replaces the keyboard's Shift state
+    std::function<bool (const juce::URL&)> openInBrowser = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
 
 private:
     void loadSettings();
