@@ -107,6 +107,9 @@ public:
     juce::CachedValue<int> m_restoreCollapsed;
     juce::CachedValue<int> m_autoExpand;
 
+    /** Set by the analysis panel's "new Track" switch: section analysis writes into a new lane. */
+    bool analyzeIntoNewTrack = false;
+
 private:
     bool hasBeats() const { return m_beatsModel != nullptr && m_beatsModel->HasBeats(); }
     void setTimings (bool main, juce::ValueTree& timings, juce::UndoManager* um);
