@@ -8,6 +8,7 @@
 #include "models/Identifiers.h"
 #include "stems/StemsDataModel.h"
 #include "ui/main/MainComponent.h"
+#include "ui/workspace/WorkspaceComponent.h"
 
 #include <BinaryData.h>
 
@@ -286,7 +287,14 @@ void MainWindow::handOverWorkspace (SongDocument& document)
     auto workspace = document.m_songTree.getOrCreateChildWithName (IDs::Workspace, nullptr);
     workspace.getOrCreateChildWithName (IDs::Layout, nullptr);
 
-    // The workspace takes the tree here once the main component carries it.
+    auto* panels = m_mainComponent != nullptr ? m_mainComponent->getWorkspace() : nullptr;
+    if (panels == nullptr)
+        return;
+
+    // The main panels select the bottom tab the song was left with. The lanes stay enabled: nothing
+    // enables them again yet once analyses finish.
+    panels->setLayoutTree (workspace);
+    panels->getWorkArea().setLayoutTree (workspace);
 }
 
 void MainWindow::valueChanged (juce::Value&)

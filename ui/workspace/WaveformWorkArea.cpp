@@ -50,12 +50,7 @@ WaveformWorkArea::WaveformWorkArea (juce::ValueTree& layoutTree, ViewAreaDataMod
       m_audio (audio)
 {
     setName ("WaveformWorkArea");
-    m_timeSigVisible.referTo (m_layoutTree, timeSigVisibleKey, nullptr, false);
-    m_sectionVisible.referTo (m_layoutTree, sectionVisibleKey, nullptr, true);
-    m_subSectionVisible.referTo (m_layoutTree, subSectionVisibleKey, nullptr, false);
-    m_chordVisible.referTo (m_layoutTree, chordVisibleKey, nullptr, true);
-    m_notesVisible.referTo (m_layoutTree, notesVisibleKey, nullptr, false);
-    m_lyricVisible.referTo (m_layoutTree, lyricVisibleKey, nullptr, false);
+    bindVisibilities();
     setOpaque (true);
 
     const auto appSettings = appSettingsTree();
@@ -303,6 +298,27 @@ TrackHeader* WaveformWorkArea::headerForType (int type) const
         case lyricTrack:      return m_lyricHeader.get();
         default:              return nullptr;
     }
+}
+
+void WaveformWorkArea::bindVisibilities()
+{
+    m_timeSigVisible.referTo (m_layoutTree, timeSigVisibleKey, nullptr, false);
+    m_sectionVisible.referTo (m_layoutTree, sectionVisibleKey, nullptr, true);
+    m_subSectionVisible.referTo (m_layoutTree, subSectionVisibleKey, nullptr, false);
+    m_chordVisible.referTo (m_layoutTree, chordVisibleKey, nullptr, true);
+    m_notesVisible.referTo (m_layoutTree, notesVisibleKey, nullptr, false);
+    m_lyricVisible.referTo (m_layoutTree, lyricVisibleKey, nullptr, false);
+}
+
+void WaveformWorkArea::setLayoutTree (juce::ValueTree tree)
+{
+    m_layoutTree = tree;
+    bindVisibilities();
+
+    for (auto type : { timeSigTrack, sectionTrack, subSectionTrack, chordTrack, notesTrack, lyricTrack })
+        setTrackVisible (type, visibilityValue (type)->get());
+
+    setMainViewerDisplaying (m_layoutTree.getProperty (IDs::MainViewerDisplaying, 0));
 }
 
 void WaveformWorkArea::setTrackVisible (int type, bool visible)

@@ -74,6 +74,10 @@ public:
     /** 0 shows the song's waveform, 1 the stems (2 is read as 1, 3 as 0); the waveform is refused while
         the song has no mix of its own. The mode is stored in "MainViewerDisplaying" in every case. */
     void setMainViewerDisplaying (int mode);
+
+    /** A song's "Workspace" tree becomes the home of the lanes' visibility and the main viewer's mode,
+        and both are applied from it. */
+    void setLayoutTree (juce::ValueTree tree);
     int getMainViewerDisplaying() const noexcept { return m_mainViewerDisplaying; }
     /** Whether the last mode change allowed the waveform (the "wave" toolbar item follows it). */
     bool isWaveformAllowed() const noexcept { return m_waveformAllowed; }
@@ -207,6 +211,7 @@ private:
     void addMarkerLane (MarkerTrack& lane);
     void addHeader (std::unique_ptr<TrackHeader>& slot, std::unique_ptr<TrackHeader> header);
     void clearOtherSelections (MarkerTrack* except);
+    void bindVisibilities();
     juce::CachedValue<bool>* visibilityValue (int type);
     juce::Component* laneForType (int type) const;
     TrackHeader* headerForType (int type) const;

@@ -1,5 +1,6 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainComponent.h"
+#include "ui/workspace/WorkspaceComponent.h"
 
 #include "document/SongDocument.h"
 #include "models/Identifiers.h"
@@ -475,4 +476,43 @@ TEST (MainWindow, PlaybackReachingTheEndPausesRewindsAndTellsThePlayerOnce)
     app.m_player->removeListener (&ends);
     app.m_commandManager.setFirstCommandTarget (nullptr);
     app.m_commandManager.clearCommands();
+}
+
+TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
+{
+    audiotest::AudioApp fixture ("MainWindowWorkspace");
+    auto& app = *fixture.app;
+    ASSERT_EQ (fixture.getEngine().InitialiseAudioDevice (nullptr, {}), "");
+    app.initialisePlayer();
+    audiotest::AudioApp::settle();
+    ScriptedPromptService alerts;
+    app.m_alerts = &alerts;
+
+    app.createMainWindow();
+    auto& window = *app.getMainWindow();
+    window.quitApplication = [] {};
+    ASSERT_NE (window.m_mainComponent, nullptr);
+    auto* workspace = window.m_mainComponent->getWorkspace();
+    ASSERT_NE (workspace, nullptr);
+
+    // A song left with the mixer tab open and its note lane shown; its tree has no "Layout" yet.
+    auto song = std::make_shared<SongDocument> (app.m_audioModel, testsupport::freshOutputFolder ("WorkspaceSong").getChildFile ("New.song"), 0);
+    song->m_isNewSong = true;
+    auto tree = song->m_songTree.getOrCreateChildWithName (IDs::Workspace, nullptr);
+    tree.setProperty (IDs::BottomPanelActiveTab, 1, nullptr);
+    tree.setProperty ("IsNoteTrackVisible", true, nullptr);
+
+    alerts.answerWith ("Cancel");
+    ASSERT_TRUE (window.EditDocument (song));
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return window.m_pendingDocument == nullptr; }));
+
+    EXPECT_EQ (workspace->getLayoutTree(), tree);
+    EXPECT_TRUE (tree.getChildWithName (IDs::Layout).isValid());
+    EXPECT_EQ (workspace->mainPanels.getBottomPanel().getCurrentTabIndex(), 1);
+    ASSERT_NE (workspace->getWorkArea().getNotesTrack(), nullptr);
+    EXPECT_TRUE (workspace->getWorkArea().getNotesTrack()->isVisible());
+
+    window.stopTimer();
+    app.m_songDocument.reset();
+    app.m_alerts = &app.m_prompts;
 }
