@@ -32,7 +32,10 @@
 #include "stems/Corvane_Backend.h"
 #include "ui/main/FloatingToolWindow.h"
 #include "ui/main/MainMenuModel.h"
+#include "ui/main/MainComponent.h"
 #include "ui/main/MainWindow.h"
+#include "ui/practice/ToolsPanel.h"
+#include "ui/workspace/WorkspaceComponent.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/myAudioDeviceSelectorComponent.h"
 #include "ui/tracks/LaneScaleFactor.h"
@@ -826,6 +829,28 @@ void TheApp::createMainWindow()
     m_mainWindow = std::make_unique<MainWindow> (getApplicationName(), m_commandManager, m_player.get());
     if (m_mainMenuModel != nullptr)
         m_mainWindow->setMenuBar (m_mainMenuModel.get());
+
+    // The practice tools under the work area answer the trainer steps and the metronome options; they
+    // are looked up at each call, since the window and its panels go before the application.
+    const auto tools = [this]() -> ToolsPanel*
+    {
+        auto* main = m_mainWindow != nullptr ? m_mainWindow->m_mainComponent : nullptr;
+        auto* workspace = main != nullptr ? main->getWorkspace() : nullptr;
+        return workspace != nullptr ? &workspace->mainPanels.getBottomPanel().tools : nullptr;
+    };
+    if (trainerStepper == nullptr)
+        trainerStepper = [tools] (int direction)
+        {
+            if (auto* panel = tools())
+                if (auto* controller = panel->getPlayroomController())
+                    controller->stepTrainer (direction);
+        };
+    if (showMetronomeOptions == nullptr)
+        showMetronomeOptions = [tools]
+        {
+            if (auto* panel = tools())
+                panel->getMetronome().ShowOptionsDialog ({});
+        };
 }
 
 

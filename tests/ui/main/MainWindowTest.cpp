@@ -512,6 +512,11 @@ TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
     ASSERT_NE (workspace->getWorkArea().getNotesTrack(), nullptr);
     EXPECT_TRUE (workspace->getWorkArea().getNotesTrack()->isVisible());
 
+    // The application's metronome-options command reaches the practice tools under the work area.
+    ASSERT_TRUE (app.showMetronomeOptions != nullptr);
+    app.showMetronomeOptions();
+    EXPECT_NE (workspace->mainPanels.getBottomPanel().tools.getMetronome().getOptionsWindow(), nullptr);
+
     window.stopTimer();
     app.m_songDocument.reset();
     app.m_alerts = &app.m_prompts;
