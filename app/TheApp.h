@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/MainCommandIDs.h"
 #include "app/AppTipDialog.h"
 #include "app/DataModelStore.h"
 #include "app/JucePromptService.h"
@@ -263,24 +264,24 @@ public:
 
     enum CommandIDs : juce::CommandID
     {
-        openSongFileCommand = 0x100001,
-        openAudioFileCommand = 0x100002,
-        clearRecentFilesCommand = 0x100007,
+        openSongFileCommand = MainCommandIDs::openSongFile,
+        openAudioFileCommand = MainCommandIDs::openAudioFile,
+        clearRecentFilesCommand = MainCommandIDs::clearRecentFiles,
         audioSettingsCommand = 0x200000,
         aboutCommand = 0x200001,
         settingsCommand = 0x200003,
-        checkForNewVersionCommand = 0x20000c,
-        documentationCommand = 0x20000f,
+        checkForNewVersionCommand = MainCommandIDs::checkForNewVersion,
+        documentationCommand = MainCommandIDs::documentation,
         externalConnectionsCommand = 0x200010,
-        keyboardHelpCommand = 0x200011,
-        karaokeWindowCommand = 0x200013,
-        videoTutorialsCommand = 0x200019,
-        toggleMetronomeCommand = 0x300100,
+        keyboardHelpCommand = MainCommandIDs::showKeyboardHelp,
+        karaokeWindowCommand = MainCommandIDs::karaokeLyricsWindow,
+        videoTutorialsCommand = MainCommandIDs::videoTutorials,
+        toggleMetronomeCommand = MainCommandIDs::playMetronome,
         togglePhraseTrainerCommand = 0x300101,
         toggleKeyTrainerCommand = 0x300102,
-        toggleCountInCommand = 0x300103,
-        metronomeOnPlayCommand = 0x300104,
-        metronomeOptionsCommand = 0x300105,
+        toggleCountInCommand = MainCommandIDs::toggleCountIn,
+        metronomeOnPlayCommand = MainCommandIDs::metronomeOnPlay,
+        metronomeOptionsCommand = MainCommandIDs::metronomeOptions,
         phraseTrainerPreviousCommand = 0x300106,
         phraseTrainerNextCommand = 0x300107,
         keyTrainerPreviousCommand = 0x300108,

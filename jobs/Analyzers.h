@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/MainCommandIDs.h"
 #include "analysis/beats/BarDetectorTask.h"
 #include "analysis/chords/ChordEstimatorTask.h"
 #include "analysis/sections/SectionDetectTask.h"
@@ -50,22 +51,22 @@ public:
 
     enum CommandIDs
     {
-        reanalyzeSectionsCommand = 0x301000,
-        reanalyzeBeatsCommand = 0x301001,
-        reanalyzeChordsCommand = 0x301002,
+        reanalyzeSectionsCommand = MainCommandIDs::reanalyseSections,
+        reanalyzeBeatsCommand = MainCommandIDs::reanalyseBeats,
+        reanalyzeChordsCommand = MainCommandIDs::reanalyseChords,
         reanalyzeKeyCommand = 0x301003,
         rerunAllCommand = 0x301004,
         toggleStemsCommand = 0x301005,
-        generateStemsCommand = 0x301006,
-        saveStemsCommand = 0x301007,
-        revealStemsCommand = 0x301008,
-        halveBpmCommand = 0x301020,
-        doubleBpmCommand = 0x301021,
-        shiftBeatsLeftCommand = 0x301022,
-        shiftBeatsRightCommand = 0x301023,
-        editBarTimesCommand = 0x301024,
-        editFixedBpmCommand = 0x301025,
-        modifyLoopBarsCommand = 0x301026
+        generateStemsCommand = MainCommandIDs::generateStems,
+        saveStemsCommand = MainCommandIDs::saveStems,
+        revealStemsCommand = MainCommandIDs::revealStems,
+        halveBpmCommand = MainCommandIDs::halveBpm,
+        doubleBpmCommand = MainCommandIDs::doubleBpm,
+        shiftBeatsLeftCommand = MainCommandIDs::shiftBeatsLeft,
+        shiftBeatsRightCommand = MainCommandIDs::shiftBeatsRight,
+        editBarTimesCommand = MainCommandIDs::editBarTimes,
+        editFixedBpmCommand = MainCommandIDs::editAsFixedBpm,
+        modifyLoopBarsCommand = MainCommandIDs::modifyBarsInLoop
     };
 
     /** The command ids, in the order the application lists them. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/MainCommandIDs.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
@@ -64,8 +65,8 @@ public:
     /** Stops the message loop; replaced by tests, which must keep theirs. */
     std::function<void()> quitApplication = [] { juce::JUCEApplicationBase::quit(); };
 
-    static constexpr juce::CommandID saveCommand = 0x100003, saveCopyCommand = 0x100004;
-    static constexpr juce::CommandID pauseCommand = 0x300034, gotoStartCommand = 0x300035;
+    static constexpr juce::CommandID saveCommand = MainCommandIDs::saveSong, saveCopyCommand = MainCommandIDs::saveSongCopy;
+    static constexpr juce::CommandID pauseCommand = MainCommandIDs::pausePlaying, gotoStartCommand = MainCommandIDs::gotoStart;
     static constexpr int minimumWidth = 500, minimumHeight = 400;
     static constexpr int initialWidth = 1280, initialHeight = 720;
     static constexpr int loadingTimerMs = 100, quitRetryMs = 500;
