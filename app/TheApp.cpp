@@ -1361,12 +1361,8 @@ void TheApp::handleAsyncUpdate()
 
     auto* modals = juce::ModalComponentManager::getInstance();
 
-    if (m_settings != nullptr && m_settings->m_propertiesFile->getValue ("DontAskIfAutoUpdate").isEmpty()
-        && modals->getNumModalComponents() == 0)
-    {
-        juce::Logger::writeToLog ("Checking for new version...");
-        LatestVersionCheckerAndUpdater::startAutomaticCheck();
-    }
+    // The checker asks the settings and the modal state itself, and logs the check once.
+    LatestVersionCheckerAndUpdater::startAutomaticCheck();
 
     if (m_settings != nullptr)
     {
