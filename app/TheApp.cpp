@@ -851,6 +851,16 @@ void TheApp::createMainWindow()
             if (auto* panel = tools())
                 panel->getMetronome().ShowOptionsDialog ({});
         };
+
+    // Downloaded lyrics show their lane.
+    auto& lyrics = m_lyricModel;
+    if (lyrics.m_showLyricLane == nullptr)
+        lyrics.m_showLyricLane = [this]
+        {
+            auto* main = m_mainWindow != nullptr ? m_mainWindow->m_mainComponent : nullptr;
+            if (auto* workspace = main != nullptr ? main->getWorkspace() : nullptr)
+                workspace->getWorkArea().setTrackVisible (WaveformWorkArea::lyricTrack, true);
+        };
 }
 
 

@@ -517,6 +517,12 @@ TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
     app.showMetronomeOptions();
     EXPECT_NE (workspace->mainPanels.getBottomPanel().tools.getMetronome().getOptionsWindow(), nullptr);
 
+    // Downloaded lyrics show the lyric lane.
+    ASSERT_TRUE (app.m_lyricModel.m_showLyricLane != nullptr);
+    app.m_lyricModel.m_showLyricLane();
+    ASSERT_NE (workspace->getWorkArea().getLyricTrack(), nullptr);
+    EXPECT_TRUE (workspace->getWorkArea().getLyricTrack()->isVisible());
+
     window.stopTimer();
     app.m_songDocument.reset();
     app.m_alerts = &app.m_prompts;
