@@ -35,6 +35,7 @@
 #include "ui/main/MainComponent.h"
 #include "ui/main/MainWindow.h"
 #include "ui/practice/ToolsPanel.h"
+#include "ui/workspace/WaveformWorkArea.h"
 #include "ui/workspace/WorkspaceComponent.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/myAudioDeviceSelectorComponent.h"
@@ -711,7 +712,11 @@ void TheApp::openFiles (const juce::File& path)
             openPlaylist (file);
             break;
 
-        case Action::lyrics:   // joins with the lyrics import
+        case Action::lyrics:
+            // A failed import has told the user itself and leaves the lane as it was.
+            if (m_models.Get<LyricDataModel> ("Lyric")->ImportLrcFile (file, (float) m_audioModel.audioLength.get()))
+                if (auto* area = WaveformWorkArea::getActive())
+                    area->setTrackVisible (WaveformWorkArea::lyricTrack, true);
             break;
 
         case Action::sectionLabels:

@@ -517,7 +517,21 @@ TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
     app.showMetronomeOptions();
     EXPECT_NE (workspace->mainPanels.getBottomPanel().tools.getMetronome().getOptionsWindow(), nullptr);
 
+    // A dropped LRC file fills the lyrics and shows their lane.
+    auto& area = workspace->getWorkArea();
+    ASSERT_NE (area.getLyricTrack(), nullptr);
+    EXPECT_FALSE (area.getLyricTrack()->isVisible());
+    const auto lrc = testsupport::freshOutputFolder ("WorkspaceLrc").getChildFile ("Song.lrc");
+    lrc.replaceWithText ("[00:01.00]First line\n[00:02.00]Second line\n");
+    // This fixture's song has no audio, so nothing bound the lyrics; give them a tree of their own.
+    juce::ValueTree lyricTree (IDs::Lyric);
+    app.m_lyricModel.SetTree (lyricTree, nullptr);
+    app.openFiles (lrc);
+    EXPECT_GE (app.m_lyricModel.GetTree().getNumChildren(), 2);
+    EXPECT_TRUE (area.getLyricTrack()->isVisible());
+
     // Downloaded lyrics show the lyric lane.
+    area.setTrackVisible (WaveformWorkArea::lyricTrack, false);
     ASSERT_TRUE (app.m_lyricModel.m_showLyricLane != nullptr);
     app.m_lyricModel.m_showLyricLane();
     ASSERT_NE (workspace->getWorkArea().getLyricTrack(), nullptr);
