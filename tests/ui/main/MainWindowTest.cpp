@@ -495,6 +495,10 @@ TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
     auto* workspace = window.m_mainComponent->getWorkspace();
     ASSERT_NE (workspace, nullptr);
 
+    // The window shows the main menu, and the application's own commands are known with the window's.
+    EXPECT_NE (window.getMenuBarComponent(), nullptr);
+    EXPECT_NE (app.m_commandManager.getCommandForID (TheApp::aboutCommand), nullptr);
+
     // A song left with the mixer tab open and its note lane shown; its tree has no "Layout" yet.
     auto song = std::make_shared<SongDocument> (app.m_audioModel, testsupport::freshOutputFolder ("WorkspaceSong").getChildFile ("New.song"), 0);
     song->m_isNewSong = true;
