@@ -32,7 +32,6 @@
 #include "stems/Corvane_Backend.h"
 #include "ui/main/FloatingToolWindow.h"
 #include "ui/main/MainMenuModel.h"
-#include "ui/main/MainComponent.h"
 #include "ui/main/MainWindow.h"
 #include "ui/practice/ToolsPanel.h"
 #include "ui/workspace/WaveformWorkArea.h"
@@ -837,10 +836,9 @@ void TheApp::createMainWindow()
 
     // The practice tools under the work area answer the trainer steps and the metronome options; they
     // are looked up at each call, since the window and its panels go before the application.
-    const auto tools = [this]() -> ToolsPanel*
+    const auto tools = []() -> ToolsPanel*
     {
-        auto* main = m_mainWindow != nullptr ? m_mainWindow->m_mainComponent : nullptr;
-        auto* workspace = main != nullptr ? main->getWorkspace() : nullptr;
+        auto* workspace = WorkspaceComponent::getActive();
         return workspace != nullptr ? &workspace->mainPanels.getBottomPanel().tools : nullptr;
     };
     if (trainerStepper == nullptr)
@@ -858,16 +856,13 @@ void TheApp::createMainWindow()
         };
 
     // Downloaded lyrics show their lane.
-    auto& lyrics = m_lyricModel;
-    if (lyrics.m_showLyricLane == nullptr)
-        lyrics.m_showLyricLane = [this]
+    if (m_lyricModel.m_showLyricLane == nullptr)
+        m_lyricModel.m_showLyricLane = []
         {
-            auto* main = m_mainWindow != nullptr ? m_mainWindow->m_mainComponent : nullptr;
-            if (auto* workspace = main != nullptr ? main->getWorkspace() : nullptr)
-                workspace->getWorkArea().setTrackVisible (WaveformWorkArea::lyricTrack, true);
+            if (auto* area = WaveformWorkArea::getActive())
+                area->setTrackVisible (WaveformWorkArea::lyricTrack, true);
         };
 }
-
 
 void TheApp::showKaraokeWindow()
 {
