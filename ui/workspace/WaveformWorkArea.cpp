@@ -943,11 +943,7 @@ ChordsDataModel* chordsModel (ChordsDataModel* fallback)
     return app != nullptr ? app->m_models.Get<ChordsDataModel> ("Chords") : fallback;
 }
 
-// Lane show/hide commands of the view menu.
-constexpr juce::CommandID timeSigTrackCommand = 0x200007, sectionTrackCommand = 0x200008,
-                          subSectionTrackCommand = 0x200012, chordTrackCommand = 0x200009,
-                          noteTrackCommand = 0x20000a, lyricTrackCommand = 0x20001a;
-constexpr juce::CommandID simplifyChordsCommand = 0x301406;
+namespace ids = MainCommandIDs;
 } // namespace
 
 void WaveformWorkArea::setupTrackHeaders()
@@ -955,11 +951,11 @@ void WaveformWorkArea::setupTrackHeaders()
     if (m_barHeader != nullptr)
         m_barHeader->onPopupMenu = [] (juce::PopupMenu& menu)
         {
-            addCommandItems (menu, { 0x301020, 0x301021, 0x301022, 0x301023 });
+            addCommandItems (menu, { ids::halveBpm, ids::doubleBpm, ids::shiftBeatsLeft, ids::shiftBeatsRight });
             menu.addSeparator();
-            addCommandItems (menu, { 0x301026 });
+            addCommandItems (menu, { ids::modifyBarsInLoop });
             menu.addSeparator();
-            addCommandItems (menu, { 0x301024, 0x301025 });
+            addCommandItems (menu, { ids::editBarTimes, ids::editAsFixedBpm });
         };
 
     struct MarkerHeader
@@ -970,12 +966,12 @@ void WaveformWorkArea::setupTrackHeaders()
     };
 
     const MarkerHeader markerHeaders[] = {
-        { m_timeSigHeader.get(), timeSigTrackCommand, nullptr },
-        { m_sectionHeader.get(), sectionTrackCommand, "Tidy up Sections to bars" },
-        { m_subSectionHeader.get(), subSectionTrackCommand, "Tidy up Sub-sections to bars" },
-        { m_chordHeader.get(), chordTrackCommand, "Tidy up chords to Snap setting" },
-        { m_notesHeader.get(), noteTrackCommand, "Tidy up Notes to Snap setting" },
-        { m_lyricHeader.get(), lyricTrackCommand, "Tidy up Lyrics to Snap setting" },
+        { m_timeSigHeader.get(), ids::timeSigTrack, nullptr },
+        { m_sectionHeader.get(), ids::sectionTrack, "Tidy up Sections to bars" },
+        { m_subSectionHeader.get(), ids::subSectionTrack, "Tidy up Sub-sections to bars" },
+        { m_chordHeader.get(), ids::chordTrack, "Tidy up chords to Snap setting" },
+        { m_notesHeader.get(), ids::noteTrack, "Tidy up Notes to Snap setting" },
+        { m_lyricHeader.get(), ids::lyricTrack, "Tidy up Lyrics to Snap setting" },
     };
 
     for (const auto& entry : markerHeaders)
@@ -999,7 +995,7 @@ void WaveformWorkArea::setupTrackHeaders()
                 menu.addItem (tidyUpItem, tidyText);
                 menu.addItem (simplifyChordsItem, "Simplify Chords...");
                 menu.addSeparator();
-                addCommandItems (menu, { 0x30140a, 0x30140b });
+                addCommandItems (menu, { ids::clickPlaysChords, ids::autoPlayChords });
                 menu.addSeparator();
             }
             else if (tidyText.isNotEmpty())
@@ -1034,7 +1030,7 @@ void WaveformWorkArea::setupTrackHeaders()
 
                 case simplifyChordsItem:
                     if (isChords)
-                        invokeLater (simplifyChordsCommand);
+                        invokeLater (ids::simplifyChordsOptions);
                     break;
 
                 case normalNotationItem:
@@ -1069,9 +1065,9 @@ void WaveformWorkArea::setupTrackHeaders()
         {
             menu.addItem (editLabelSetItem, "Edit Label-Color Scheme...");
             menu.addSeparator();
-            addCommandItems (menu, { 0x305029, 0x30502a });
+            addCommandItems (menu, { ids::showStereoAsMono, ids::showColourBackground });
             menu.addSeparator();
-            addCommandItems (menu, { 0x305026, 0x305027 });
+            addCommandItems (menu, { ids::resetTrackHeights, ids::resetTrackOrdering });
         };
 
         m_audioHeader->onPopupMenuResult = [header = m_audioHeader.get()] (int result)
