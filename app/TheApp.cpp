@@ -39,7 +39,6 @@
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/myAudioDeviceSelectorComponent.h"
 #include "ui/tracks/LaneScaleFactor.h"
-#include "ui/workspace/WorkspaceComponent.h"
 
 TheApp::TheApp()
     : m_jobPool (std::make_unique<ProgressMonitoredThreadPool>())
