@@ -65,17 +65,31 @@ void StateDump::stop()
 }
 
 StateDump::StateDump (TheApp& app, juce::File target)
-    : m_app (app), m_target (std::move (target))
+    : juce::Thread ("State record"), m_app (app), m_target (std::move (target)), m_self (this)
 {
-    startTimer (50);
+    startThread();
 }
 
 StateDump::~StateDump()
 {
-    stopTimer();
+    stopThread (2000);
+    masterReference.clear();
 }
 
-void StateDump::timerCallback()
+void StateDump::run()
+{
+    while (! threadShouldExit())
+    {
+        wait (50);
+        juce::MessageManager::callAsync ([self = m_self]
+        {
+            if (auto* dump = self.get())
+                dump->update();
+        });
+    }
+}
+
+void StateDump::update()
 {
     watchGauges();
     watchAnalyses();

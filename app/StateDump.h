@@ -11,8 +11,8 @@ class TheApp;
     "QUAVERO_STATE_FILE" names a file, the running program keeps a small JSON record of what a user
     sees there (the song, the playhead, speed and loop, whether analyses run, the progress gauges on
     screen, the open dialog). It only reads; every change still comes from the window's own commands.
-    Message thread only. */
-class StateDump : private juce::Timer
+    Message thread only, apart from its own pacing thread. */
+class StateDump : private juce::Thread
 {
 public:
     /** Starts the record when the environment asks for it; stop() ends it. */
@@ -26,7 +26,10 @@ public:
     juce::var makeRecord();
 
 private:
-    void timerCallback() override;
+    /** Asks the message thread for a record every 50 ms: through messages rather than a timer, since
+        the framework holds every timer back while a dialog runs its own loop from one. */
+    void run() override;
+    void update();
     void watchGauges();
     void watchAnalyses();
 
@@ -40,6 +43,10 @@ private:
     bool m_analysisWasRunning = false;
     int m_analysisRuns = 0;
     int m_analysesStarted = 0;
+
+    juce::WeakReference<StateDump>::Master masterReference;
+    friend class juce::WeakReference<StateDump>;
+    juce::WeakReference<StateDump> m_self;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateDump)
 };

@@ -684,7 +684,7 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
 
     // Too short to hold beats, chords, sections or a key.
     if (lengthSeconds < 1.0)
-        for (auto* flag : { &computeKey, &computeSections, &computeChords, &computeBeats })
+        for (auto* flag : { &computeKey, &computeSections, &computeChords, &computeBeats, &computeTuning })
             flag->setValue (false, nullptr);
 
     if (isAnyAnalysisEnabled() && m_algoController == nullptr)

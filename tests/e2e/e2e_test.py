@@ -353,19 +353,29 @@ def playhead_rate(app, seconds):
 def start_and_dismiss_tip(app):
     app.find_window()
     state = app.wait_for("the song's audio to load", lambda s: s["audioLength"] > 0 or s.get("dialog"), 120)
-    # The start-up tip of a first start is a dialog in front: a user closes it.
-    if state.get("dialog") and "new" in state["dialog"].lower():
-        app.screenshot("00-start-up-tip")
-        for _ in range(3):
-            app.key("Escape", window=subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
-                                                    text=True).stdout.strip() or None)
-            try:
-                app.wait_for("the start-up tip to close", lambda s: not s.get("dialog"), 5)
-                break
-            except Failure:
-                if app.process.poll() is not None:
-                    raise
+    if is_tip(state):
+        if not os.path.exists(os.path.join(app.out_dir, "00-start-up-tip.png")):
+            app.screenshot("00-start-up-tip")
+        dismiss_tip(app)
     return app.wait_for("the song's audio to load", lambda s: s["audioLength"] > 0 and not s.get("dialog"), 120)
+
+
+def is_tip(state):
+    return "what's new" in state.get("dialog", "").lower()
+
+
+def dismiss_tip(app):
+    """The start-up tip is a dialog in front: a user closes it."""
+    for _ in range(3):
+        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+        app.key("Escape", window=active or None)
+        try:
+            app.wait_for("the start-up tip to close", lambda s: not s.get("dialog"), 5)
+            return
+        except Failure:
+            if app.process.poll() is not None:
+                raise
+    app.wait_for("the start-up tip to close", lambda s: not s.get("dialog"), 10)
 
 
 def step_open_and_analyse(app, truth, home):
@@ -380,7 +390,9 @@ def step_open_and_analyse(app, truth, home):
     app.screenshot("03-analysed")
 
     # Whatever the start did (it may play at once), the song is saved as it stands.
-    state = app.command(["ctrl+s"], "the song to be saved", lambda s: not s["changed"] and s["song"])
+    # An analysis alone leaves the song unchanged: the saved file itself is what shows the save.
+    state = app.command(["ctrl+s"], "the song to be saved",
+                        lambda s: not s["changed"] and s["song"] and os.path.isfile(s["song"]))
     song = SongFile(state["song"])
 
     cents = 1200 * math.log2(song.tuning_hz / 440.0)
@@ -461,7 +473,7 @@ def step_loop(app):
 
 
 def step_save_quit_restart(app, binary, home, out_dir, audio, edited_bars, loop):
-    state = app.command(["ctrl+s"], "the song to be saved", lambda s: not s["changed"])
+    state = app.command(["ctrl+s"], "the song to be saved", lambda s: not s["changed"] and os.path.isfile(s["song"]))
     saved = SongFile(state["song"])
     check(abs(saved.speed - 0.75) < 1e-3 and saved.looping and abs(saved.loop[0] - loop[0]) < 0.01
           and abs(saved.loop[1] - loop[1]) < 0.01, "the song file holds the speed, the loop and its region")
@@ -495,15 +507,17 @@ def step_save_quit_restart(app, binary, home, out_dir, audio, edited_bars, loop)
 def step_bad_input(binary, home, out_dir, music, first_song):
     before = first_song.bytes
 
-    # An audio file cut short: its header promises far more than is there.
+    # An audio file cut short, as a download that broke off: its header promises ten seconds, a
+    # second is there.
     truncated = os.path.join(music, "truncated.wav")
-    with open(os.path.join(music, "groove.ogg"), "rb") as f:
-        data = f.read()
+    rate, channels = 44100, 2
+    frames = bytes(4 * rate)
     with open(truncated, "wb") as f:
-        header = b"RIFF" + (1000000).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little")
-        header += (1).to_bytes(2, "little") + (2).to_bytes(2, "little") + (44100).to_bytes(4, "little")
-        header += (176400).to_bytes(4, "little") + (4).to_bytes(2, "little") + (16).to_bytes(2, "little")
-        f.write(header + b"da")
+        announced = 10 * rate * channels * 2
+        f.write(b"RIFF" + (36 + announced).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little")
+                + (1).to_bytes(2, "little") + channels.to_bytes(2, "little") + rate.to_bytes(4, "little")
+                + (rate * channels * 2).to_bytes(4, "little") + (channels * 2).to_bytes(2, "little")
+                + (16).to_bytes(2, "little") + b"data" + announced.to_bytes(4, "little") + frames)
 
     # A song file that ends in the middle of its XML.
     corrupt_folder = os.path.join(home, "Documents", "Quavero", "Songs", "broken.qvsong")
@@ -521,8 +535,8 @@ def step_bad_input(binary, home, out_dir, music, first_song):
         try:
             app.find_window()
             state = app.wait_for("a message about the bad file", lambda s: s.get("dialog"), 120)
-            if "new" in state["dialog"].lower() and "quavero" in state["dialog"].lower():
-                start_and_dismiss_tip(app)
+            if is_tip(state):
+                dismiss_tip(app)
                 state = app.wait_for("a message about the bad file", lambda s: s.get("dialog"), 120)
             app.screenshot(shot)
             message = state["dialog"]
