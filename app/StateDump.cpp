@@ -150,6 +150,7 @@ juce::var StateDump::makeRecord()
     record->setProperty ("loop", range (transport.loopRegion.get()));
     record->setProperty ("bars", (int) m_app.m_beatsModel.GetBeatTimings()->size());
     record->setProperty ("key", m_app.m_chordsModel.GetRealKey());
+    record->setProperty ("piano", m_app.m_pianoBarModel.m_shown.get());
 
     const auto* controller = document != nullptr ? document->m_algoController.get() : nullptr;
     record->setProperty ("analysing", controller != nullptr && controller->isRunning());

@@ -237,6 +237,15 @@ class App:
             time.sleep(0.2)
         raise Failure("the main window did not show within %d s" % timeout)
 
+    def window_named(self, title):
+        """The program's window of the title (a dialog's title is its first sentence), else the active one."""
+        title = title.split(". ")[0].split("\n")[0]
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
+                                "^" + title.replace("'", ".")], capture_output=True, text=True).stdout.split()
+        if found:
+            return found[-1]
+        return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip() or None
+
     def focus(self, window=None):
         window = window or self.window
         subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True, timeout=30)
@@ -283,33 +292,35 @@ class App:
         subprocess.run(["import", "-window", "root", path], capture_output=True, timeout=60)
         print("screenshot:", path, flush=True)
 
-    def dismiss_dialog(self, expected_text=None, timeout=30):
+    def dismiss_dialog(self, timeout=30):
+        """Answers the dialog in front with its default button (Return), as a user does."""
         state = self.wait_for("a dialog", lambda s: s.get("dialog"), timeout)
-        if expected_text is not None:
-            check(expected_text.lower() in state["dialog"].lower(),
-                  "the dialog says %r (it says %r)" % (expected_text, state["dialog"]))
         for _ in range(3):
-            active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], timeout=30) if active else None
+            self.key("Return", window=self.window_named(state["dialog"]))
             try:
-                return self.wait_for("the dialog to close", lambda s: not s.get("dialog"), 5)
+                return self.wait_for("the dialog to close", lambda s: s.get("dialog") != state["dialog"], 5)
             except Failure:
                 if self.process.poll() is not None:
                     raise
-                subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], timeout=30)
-        return self.wait_for("the dialog to close", lambda s: not s.get("dialog"), 10)
+        return self.wait_for("the dialog to close", lambda s: s.get("dialog") != state["dialog"], 10)
 
     def quit(self, timeout=60):
-        """Quits as a user does (Ctrl+Q); the program must end by itself with code 0."""
-        for attempt in range(3):
-            self.key("ctrl+q")
-            try:
-                code = self.process.wait(timeout=timeout if attempt == 2 else 10)
-                check(code == 0, "the program quit with code 0 (code %d)" % code)
-                return
-            except subprocess.TimeoutExpired:
-                if attempt == 2:
-                    raise Failure("the program did not quit within %d s of Ctrl+Q" % timeout)
+        """Quits as a user does (Ctrl+Q), saving when asked; the program must end by itself with code 0."""
+        deadline = time.monotonic() + timeout
+        self.key("ctrl+q")
+        pressed = time.monotonic()
+        while self.process.poll() is None and time.monotonic() < deadline:
+            state = self.state() or {}
+            if "save the changes" in state.get("dialog", "").lower():
+                self.key("Return", window=self.window_named(state["dialog"]))  # "Save"
+                time.sleep(1.0)
+            elif not state.get("dialog") and time.monotonic() - pressed > 10:
+                self.key("ctrl+q")  # the first press went to another window
+                pressed = time.monotonic()
+            time.sleep(0.1)
+        if self.process.poll() is None:
+            raise Failure("the program did not quit within %d s of Ctrl+Q" % timeout)
+        check(self.process.returncode == 0, "the program quit with code 0 (code %d)" % self.process.returncode)
 
     def kill(self):
         if self.process.poll() is None:
@@ -365,17 +376,16 @@ def is_tip(state):
 
 
 def dismiss_tip(app):
-    """The start-up tip is a dialog in front: a user closes it."""
+    """The start-up tip is a dialog in front: a user closes it with Escape."""
     for _ in range(3):
-        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
-        app.key("Escape", window=active or None)
+        app.key("Escape", window=app.window_named("What's New"))
         try:
-            app.wait_for("the start-up tip to close", lambda s: not s.get("dialog"), 5)
+            app.wait_for("the start-up tip to close", lambda s: not is_tip(s), 5)
             return
         except Failure:
             if app.process.poll() is not None:
                 raise
-    app.wait_for("the start-up tip to close", lambda s: not s.get("dialog"), 10)
+    app.wait_for("the start-up tip to close", lambda s: not is_tip(s), 10)
 
 
 def step_open_and_analyse(app, truth, home):
@@ -534,22 +544,29 @@ def step_bad_input(binary, home, out_dir, music, first_song):
         app = App(binary, home, out_dir, name, path)
         try:
             app.find_window()
-            state = app.wait_for("a message about the bad file", lambda s: s.get("dialog"), 120)
+            # The start-up tip may show before or after the message; a user closes it when it covers it.
+            state = app.wait_for("a dialog", lambda s: s.get("dialog"), 120)
             if is_tip(state):
-                dismiss_tip(app)
-                state = app.wait_for("a message about the bad file", lambda s: s.get("dialog"), 120)
+                try:
+                    state = app.wait_for("a message in front of the tip", lambda s: s.get("dialog") and not is_tip(s), 5)
+                except Failure:
+                    dismiss_tip(app)
+                    state = app.wait_for("a message about the bad file", lambda s: s.get("dialog") and not is_tip(s), 60)
             app.screenshot(shot)
             message = state["dialog"]
             print("message:", message, flush=True)
-            check(os.path.basename(path) in message or "could not" in message.lower()
-                  or "invalid" in message.lower() or "corrupt" in message.lower() or "error" in message.lower(),
+            check(any(word in message.lower() for word in ("unable", "failed", "corrupt", "invalid", "error")),
                   "a clear message for the %s: %r" % (name, message))
             app.dismiss_dialog()
-            time.sleep(1.0)
-            check(app.process.poll() is None, "the program keeps running after the %s" % name)
+            if is_tip(app.state()):
+                dismiss_tip(app)
+            # Still running and answering: a key command still works.
+            state = app.command(["p"], "the piano bar to show", lambda s: s["piano"])
             app.screenshot(shot + "-after")
+            app.command(["p"], "the piano bar to hide", lambda s: not s["piano"])
             app.quit()
         except BaseException:
+            app.screenshot("failure-" + name)
             app.kill()
             raise
         finally:
