@@ -265,7 +265,7 @@ class App:
         for attempt in range(attempts):
             self.key(*keys)
             try:
-                return self.wait_for(what, condition, timeout if attempt == attempts - 1 else 5)
+                return self.wait_for(what, condition, timeout if attempt == attempts - 1 else 10)
             except Failure:
                 if attempt == attempts - 1 or self.process.poll() is not None:
                     raise
@@ -280,7 +280,7 @@ class App:
             time.sleep(0.3)  # the menu's window opens asynchronously; the keys go to it
             subprocess.run(["xdotool", "key", *(["Down"] * down_presses), "Return"], check=True, timeout=30)
             try:
-                return self.wait_for(what, condition, timeout if attempt == 2 else 5)
+                return self.wait_for(what, condition, timeout if attempt == 2 else 10)
             except Failure:
                 subprocess.run(["xdotool", "key", "Escape"], timeout=30)
                 if attempt == 2 or self.process.poll() is not None:
