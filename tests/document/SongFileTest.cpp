@@ -252,12 +252,12 @@ TEST_F (SongFile, HalfASecondOfAudioClearsTheAnalysisFlagsAndStartsNoRun)
     document->Activate();
     const auto audio = writeSine ("audio/short.wav", 0.5);
     document->setAudioFilename (audio.getFullPathName());
-    document->computeTuning.setValue (false, nullptr);
     document->loadAudio();
 
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
     testsupport::pumpMessagesFor (50);
-    for (const auto* flag : { &document->computeKey, &document->computeSections, &document->computeChords, &document->computeBeats })
+    for (const auto* flag : { &document->computeKey, &document->computeSections, &document->computeChords, &document->computeBeats,
+                              &document->computeTuning })
         EXPECT_FALSE ((bool) flag->get());
     EXPECT_EQ (document->m_algoController, nullptr);
     document->Deactivate();
