@@ -122,10 +122,8 @@ class SongFile:
         self.tuning_hz = float(tonal.get("EstimatedTuning", "440"))
         self.chords = [(float(m.get("startTime")), float(m.get("endTime")), m.get("markerText", ""))
                        for m in tonal.iter("Marker")]
-        self.section_times = []
-        level = root.find("Sections/Hierarchy/Level")
-        if level is not None and level.get("Times"):
-            self.section_times = [float(t) for t in level.get("Times").split(",")]
+        # The section lane as shown.
+        self.section_times = [float(m.get("startTime")) for m in root.findall("Sections/SectionTimings/Marker")]
         transport = root.find("Transport")
         self.looping = transport.get("isLooping") == "1"
         self.loop = tuple(float(x) for x in transport.get("loopRegion", "0|0").split("|"))
