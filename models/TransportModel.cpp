@@ -105,11 +105,13 @@ void TransportModel::SetPlayheadTime (bool setAsStartTime, double time)
 
 void TransportModel::SetPlayState (PlayState state)
 {
+    m_moveOnRelease = false;
     playState = hasAudioDevice() ? state : PlayState::NoDevice;
 }
 
 void TransportModel::SetLooping (bool shouldLoop)
 {
+    m_moveOnRelease = false;
     isLooping = shouldLoop;
 
     if (shouldLoop && loopInnerRegion.get().isEmpty() && playState.get() == PlayState::Playing)
@@ -124,6 +126,7 @@ void TransportModel::SetLoopRegion (juce::UndoManager* undoManager, float start,
 
 void TransportModel::SetLoopInnerRegion (juce::Range<float> region, juce::UndoManager* undoManager)
 {
+    m_moveOnRelease = false;
     loopInnerRegion.setValue (clampToGrid (region), undoManager);
     m_lastLoopInnerRegion = loopInnerRegion.get();
 
@@ -133,6 +136,7 @@ void TransportModel::SetLoopInnerRegion (juce::Range<float> region, juce::UndoMa
 
 void TransportModel::SetLoopRegionSnapped (bool shouldSnap, float start, float end)
 {
+    m_moveOnRelease = false;
     const auto playhead = playheadTime.get();
     const auto oldOuter = m_lastLoopRegion;
     const auto oldInner = m_lastLoopInnerRegion;
@@ -228,6 +232,8 @@ void TransportModel::NotifyLoopEndReached()
 //==============================================================================
 void TransportModel::OnAudioDeviceChanged (juce::AudioIODevice* device)
 {
+    m_moveOnRelease = false;
+
     if (device == nullptr)
     {
         // Possibly on the device's own thread: record the loss, leave the rest to the message thread.
@@ -275,6 +281,10 @@ void TransportModel::valueTreePropertyChanged (juce::ValueTree&, const juce::Ide
 {
     if (m_ignoreTreeChanges)
         return;
+
+    // Assigned directly, these change what a pending release would act on.
+    if (property == IDs::playState || property == IDs::isLooping || property == IDs::loopInnerRegion)
+        m_moveOnRelease = false;
 
     m_listeners.announceChange (property, IDs::playheadTime, playheadTime, &Listener::playheadTimeChanged)
         || m_listeners.announceChange (property, IDs::playheadJumpedToTime, playheadJumpedToTime, &Listener::playheadJumped)
@@ -351,6 +361,7 @@ size_t nextBarLine (const BeatTimings& beats, size_t index)
 
 bool TransportModel::MoveLoopRegion (bool forward, int type)
 {
+    m_moveOnRelease = false;
     const auto current = loopInnerRegion.get();
     const auto sign = forward ? 1.0f : -1.0f;
     const auto songLength = static_cast<float> (getSongLength());

@@ -136,6 +136,11 @@ public:
 
     bool hasAudioDevice() const noexcept { return m_hasAudioDevice.load(); }
 
+    /** Asks the work area to move the playhead where the next left-button click is released. Forgotten
+        when the play state, looping or the inner loop changes, the loop moves or the device changes. */
+    void SetMoveOnRelease (bool shouldMove) noexcept { m_moveOnRelease = shouldMove; }
+    bool GetMoveOnRelease() const noexcept { return m_moveOnRelease.load(); }
+
     //==============================================================================
     void OnAudioDeviceChanged (juce::AudioIODevice* device) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -176,6 +181,7 @@ private:
     AudioEngine* m_audioEngine = nullptr;
     std::function<bool()> m_hasPlaybackSource;
     std::atomic<bool> m_hasAudioDevice { false };
+    std::atomic<bool> m_moveOnRelease { false }; // also cleared from the device's thread
     bool m_wasPlayingBeforeDeviceLoss = false;
     ModelListenerList<Listener> m_listeners;
 

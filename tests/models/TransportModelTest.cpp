@@ -157,6 +157,36 @@ TEST_F (Transport, PlayStateFollowsTheDevice)
     EXPECT_EQ (transport.playState.get(), PlayState::NoSource);
 }
 
+TEST_F (Transport, AMoveOnReleaseIsForgottenWhenWhatItActsOnChanges)
+{
+    openDevice();
+    transport.SetLoopInnerRegion ({ 10.0f, 20.0f }, nullptr);
+    transport.SetLoopRegion (nullptr, 8.0f, 22.0f);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "play state", [this] { transport.SetPlayState (PlayState::Stopped); } },
+        { "play state assigned", [this] { transport.playState = PlayState::Playing; } },
+        { "looping", [this] { transport.SetLooping (false); } },
+        { "inner loop", [this] { transport.SetLoopInnerRegion ({ 11.0f, 20.0f }, nullptr); } },
+        { "loop moved", [this] { transport.SetLoopRegionSnapped (false, 30.0f, -1.0f); } },
+        { "device", [this] { transport.OnAudioDeviceChanged (&device); } },
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        transport.SetMoveOnRelease (true);
+        change();
+        EXPECT_FALSE (transport.GetMoveOnRelease()) << what;
+    }
+
+    // Moving the playhead or the outer loop alone keeps it.
+    transport.SetMoveOnRelease (true);
+    transport.SetPlayheadTime (false, 3.0);
+    transport.SetLoopRegion (nullptr, 5.0f, 25.0f);
+    EXPECT_TRUE (transport.GetMoveOnRelease());
+    transport.SetMoveOnRelease (false);
+}
+
 TEST_F (Transport, LosingTheDeviceIsPostedAndItsReturnRestoresThePlayState)
 {
     for (auto before : { PlayState::Playing, PlayState::Stopped })

@@ -149,6 +149,11 @@ void BarTrack::showGauge (std::shared_ptr<GuiAttachment> gauge)
 {
     ProgressMonitorSite::showGauge (std::move (gauge));
     setEnabled (false);
+    leaveFixedBpmEditing();
+}
+
+void BarTrack::leaveFixedBpmEditing()
+{
     m_editFixedBpm = false;
     m_dragRange = { -1, -1 };
     m_nearBarLine = false;

@@ -50,6 +50,9 @@ public:
     /** Opens the bar editor for the loop region. */
     void ShowBarEditorForLoopedRegions();
 
+    /** Leaves "Edit as fixed BPM" and forgets a grabbed bar line; every bar-line drawer repaints. */
+    void leaveFixedBpmEditing();
+
     ViewAreaDataModel& getViewArea() const noexcept { return m_viewArea; }
 
     //==============================================================================

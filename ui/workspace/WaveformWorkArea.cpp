@@ -4,6 +4,8 @@
 #include "document/AppSettings.h"
 #include "document/SongDocument.h"
 #include "ui/look/AppLookAndFeel.h"
+#include "ui/main/MainComponent.h"
+#include "ui/main/MainWindow.h"
 #include "ui/tracks/BarLineDrawer.h"
 #include "ui/tracks/LaneScaleFactor.h"
 #include "ui/tracks/MarkerTrack.h"
@@ -37,6 +39,22 @@ juce::ValueTree appSettingsTree()
 bool isShiftCtrl (const juce::ModifierKeys& m)
 {
     return m.isShiftDown() && m.isCtrlDown() && ! m.isAltDown();
+}
+
+/** The main window's main component; null without one. */
+MainComponent* mainComponent()
+{
+    auto* app = TheApp::getApp();
+    auto* window = app != nullptr ? app->getMainWindow() : nullptr;
+    return window != nullptr ? window->m_mainComponent : nullptr;
+}
+
+/** The lane commands reach the pressed lane first, whether or not it has the keyboard focus; its
+    parents and the main component follow it in the chain. */
+void setLaneCommandTarget (juce::ApplicationCommandTarget* target)
+{
+    if (auto* app = TheApp::getApp())
+        app->m_commandManager.setFirstCommandTarget (target);
 }
 } // namespace
 
@@ -155,6 +173,10 @@ WaveformWorkArea::~WaveformWorkArea()
     if (activeWorkArea == this)
         activeWorkArea = nullptr;
 
+    // The lanes below cannot find this work area any more to say they go.
+    if (m_activeTrack != nullptr)
+        forgetActiveTrack();
+
     removeMouseListener (this);
     if (m_sectionsModel != nullptr)
         m_sectionsModel->removeListener (this);
@@ -190,7 +212,6 @@ WaveformWorkArea::~WaveformWorkArea()
     m_subSectionTrack.reset();
     m_sectionTrack.reset();
     m_timeSigTrack.reset();
-    m_activeTrack = nullptr;
     m_barTrack.reset();
 }
 
@@ -370,7 +391,33 @@ void WaveformWorkArea::setMainViewerDisplaying (int mode)
     }
 
     m_layoutTree.setProperty (IDs::MainViewerDisplaying, m_mainViewerDisplaying, nullptr);
-    // The control bar's "wave"/"mixer" pair follows the mode once the control bar exists.
+    showModeOnControlBar();
+}
+
+void WaveformWorkArea::showModeOnControlBar()
+{
+    auto* main = findParentComponentOfClass<MainComponent>();
+    if (main == nullptr)
+        main = mainComponent();
+    if (main == nullptr)
+        return;
+
+    auto& bar = main->getControlBar();
+    const auto itemId = m_mainViewerDisplaying == 0 ? ControlBarItemFactory::waveformViewId
+                      : m_mainViewerDisplaying == 1 ? ControlBarItemFactory::mixerViewId
+                                                    : 0;
+    // The two items are one radio group: switching one on switches the other off.
+    if (auto* item = bar.findItem (itemId))
+        item->setToggleState (true, juce::dontSendNotification);
+    if (auto* wave = bar.findItem (ControlBarItemFactory::waveformViewId))
+        wave->setEnabled (m_waveformAllowed);
+}
+
+void WaveformWorkArea::parentHierarchyChanged()
+{
+    // Built before the main component holds it: the control bar learns the mode once it does.
+    if (findParentComponentOfClass<MainComponent>() != nullptr)
+        showModeOnControlBar();
 }
 
 void WaveformWorkArea::setStemsColorBg (bool colourBackground)
@@ -454,7 +501,7 @@ void WaveformWorkArea::detachLane (ExtraMarkerTrack& track)
     if (auto* lane = track.getTrack())
     {
         if (m_activeTrack == lane)
-            m_activeTrack = nullptr;
+            forgetActiveTrack();
 
         if (auto* markerLane = dynamic_cast<MarkerTrack*> (lane))
             markerLane->setBarTrack (nullptr, *m_transport, *m_beats);
@@ -465,8 +512,15 @@ void WaveformWorkArea::detachLane (ExtraMarkerTrack& track)
 
 void WaveformWorkArea::trackDeleted (TrackBaseComponent* track)
 {
-    if (track == m_activeTrack)
-        m_activeTrack = nullptr;
+    if (track != nullptr && track == m_activeTrack)
+        forgetActiveTrack();
+}
+
+void WaveformWorkArea::forgetActiveTrack()
+{
+    // Without a main window the command manager must not keep pointing at the lane.
+    m_activeTrack = nullptr;
+    setLaneCommandTarget (mainComponent());
 }
 
 bool WaveformWorkArea::editTimeSignatureAt (double time)
@@ -593,6 +647,8 @@ void WaveformWorkArea::onPrimaryAudioSourceChanged (std::shared_ptr<juce::Positi
     m_undoManager = nullptr;
     if (auto* app = TheApp::getApp(); app != nullptr && ! app->m_shuttingDown && app->m_songDocument != nullptr)
         m_undoManager = &app->m_songDocument->m_undoManager;
+    // A grid being edited belonged to the song before.
+    m_barTrack->leaveFixedBpmEditing();
     m_barTrack->m_undoManager = m_undoManager;
 
     for (auto& track : m_referenceTracks)
@@ -773,16 +829,18 @@ void WaveformWorkArea::mouseDown (const juce::MouseEvent& e)
     m_mouseDownInView = isInView (e);
     const auto& mods = e.mods;
 
-    // The lane pressed last keeps its selection; every other lane drops its own.
-    auto* pressedLane = dynamic_cast<TrackBaseComponent*> (e.eventComponent);
+    // The lane pressed last keeps its selection and takes the lane commands; every other lane drops
+    // its selection. A press on a marker is a press on its lane.
+    auto* pressedLane = laneHolding (e.eventComponent);
     if (pressedLane != nullptr && pressedLane != m_activeTrack)
     {
         m_activeTrack = pressedLane;
+        setLaneCommandTarget (pressedLane);
         clearOtherSelections (dynamic_cast<MarkerTrack*> (pressedLane));
     }
     else if (pressedLane == nullptr && m_activeTrack != nullptr)
     {
-        m_activeTrack = nullptr;
+        forgetActiveTrack();
         clearOtherSelections (nullptr);
     }
 
@@ -882,9 +940,23 @@ void WaveformWorkArea::mouseUp (const juce::MouseEvent& e)
         m_barTrack->m_loopMarker.markerDragged (*m_hoveredLoopHandle, e, ! mods.isShiftDown());
     }
 
-    // The transport has no move-on-release flag yet, so a release moves nothing of its own.
     if (mods.isLeftButtonDown())
+    {
+        if (m_transport->GetMoveOnRelease() && onlyLeftButton (mods)
+            && m_transport->playState.get() != TransportModel::PlayState::NoSource)
+            movePlayhead (timeAt (e));
+
         m_hoveredLoopHandle = nullptr;
+    }
+}
+
+TrackBaseComponent* WaveformWorkArea::laneHolding (juce::Component* c) const
+{
+    for (; c != nullptr && c != this; c = c->getParentComponent())
+        if (auto* lane = dynamic_cast<TrackBaseComponent*> (c))
+            return lane;
+
+    return nullptr;
 }
 
 void WaveformWorkArea::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&)

@@ -190,6 +190,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -211,6 +212,12 @@ private:
     void addMarkerLane (MarkerTrack& lane);
     void addHeader (std::unique_ptr<TrackHeader>& slot, std::unique_ptr<TrackHeader> header);
     void clearOtherSelections (MarkerTrack* except);
+    /** The lane that is or holds the component, stopping at the work area; null when none does. */
+    TrackBaseComponent* laneHolding (juce::Component* c) const;
+    /** No lane is active any more: the lane commands go to the main component again (none without one). */
+    void forgetActiveTrack();
+    /** Switches on the control bar's "wave" or "mixer" item for the mode and enables "wave" when allowed. */
+    void showModeOnControlBar();
     void bindVisibilities();
     juce::CachedValue<bool>* visibilityValue (int type);
     juce::Component* laneForType (int type) const;

@@ -823,6 +823,46 @@ TEST_F (MainComponentTest, CombinedNoteCommandsFollowTheNotesKeysSetting)
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return transport().playheadTime.get() == 2.5; }));
 }
 
+TEST_F (MainComponentTest, TheWaveAndMixerItemsFollowTheViewerMode)
+{
+    auto& bar = main->getControlBar();
+    auto* wave = bar.findItem (ControlBarItemFactory::waveformViewId);
+    auto* mixer = bar.findItem (ControlBarItemFactory::mixerViewId);
+    ASSERT_NE (wave, nullptr);
+    ASSERT_NE (mixer, nullptr);
+    auto& area = *main->getWorkArea();
+    main->setSize (1280, 300);
+
+    // The work area was built before the main component held it; the bar shows its mode all the same.
+    EXPECT_TRUE (wave->getToggleState());
+    EXPECT_FALSE (mixer->getToggleState());
+
+    area.setMainViewerDisplaying (1);
+    EXPECT_FALSE (wave->getToggleState());
+    EXPECT_TRUE (mixer->getToggleState());
+    EXPECT_TRUE (wave->isEnabled());
+
+    // A song made of external stems has no waveform: the stems stay and "wave" is disabled.
+    auto& song = openSong();
+    song.bindSongTree();
+    song.externalStem = true;
+    area.setMainViewerDisplaying (0);
+    EXPECT_EQ (area.getMainViewerDisplaying(), 1);
+    EXPECT_TRUE (mixer->getToggleState());
+    EXPECT_FALSE (wave->getToggleState());
+    EXPECT_FALSE (wave->isEnabled());
+    EXPECT_TRUE (testsupport::saveSnapshot (bar, "ControlBar_StemsOnly").existsAsFile());
+
+    // Asking for the mode already shown enables "wave" again.
+    area.setMainViewerDisplaying (1);
+    EXPECT_TRUE (wave->isEnabled());
+
+    song.externalStem = false;
+    area.setMainViewerDisplaying (3); // read as 0
+    EXPECT_TRUE (wave->getToggleState());
+    EXPECT_FALSE (mixer->getToggleState());
+}
+
 TEST_F (MainComponentTest, ShowsTheControlBarAboveTheWorkspaceInAWindow)
 {
     juce::DocumentWindow window ("Main", juce::Colours::black, 0);

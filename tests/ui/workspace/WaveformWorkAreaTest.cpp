@@ -53,6 +53,13 @@ struct Area
 };
 
 const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+
+/** A reference lane as an analysis command holds it. */
+struct ReferenceLane : ExtraMarkerTrack
+{
+    juce::Component* getTrack() override { return lane.get(); }
+    std::unique_ptr<MarkerTrack> lane;
+};
 } // namespace
 
 TEST (WaveformWorkArea, DefaultLanesStackAboveTheViewAndScrollbar)
@@ -615,4 +622,110 @@ TEST (WaveformWorkArea, ADestroyedLaneIsNoLongerTheActiveOne)
         lane.reset();
         EXPECT_EQ (a.getActiveTrack(), nullptr);
     }
+}
+
+TEST (WaveformWorkArea, ThePressedLaneTakesTheLaneCommandsAndAPressInsideALaneIsOneOnIt)
+{
+    Area f;
+    auto& a = *f.area;
+    auto& commands = f.app.m_commandManager;
+    juce::ValueTree chords (IDs::Chords);
+    juce::ValueTree sections (IDs::SectionTimings);
+    for (auto* tree : { &chords, &sections })
+        tree->appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, 0.0 }, { IDs::endTime, 50.0 }, { IDs::markerText, "A" } }),
+                           nullptr);
+    auto& chordLane = *a.getChordTrack();
+    auto& barLane = *a.getBarTrack();
+    chordLane.setMarkerTree (chords, nullptr);
+    a.getSectionTrack()->setMarkerTree (sections, nullptr);
+    commands.registerAllCommandsForTarget (&chordLane);
+    using Target = juce::ApplicationCommandTarget*;
+
+    a.mouseDown (f.event (*a.getSectionTrack(), { 5.0f, 5.0f }, left));
+    ASSERT_EQ (a.getActiveTrack(), a.getSectionTrack());
+    chordLane.selectMarker (&chordLane.getMarker (0));
+    a.mouseDown (f.event (chordLane, { 5.0f, 5.0f }, left));
+    EXPECT_EQ (a.getActiveTrack(), &chordLane);
+    EXPECT_EQ (chordLane.getSelection().size(), 1);
+    EXPECT_EQ (commands.getFirstCommandTarget (0), (Target) &chordLane);
+
+    // Ctrl+C from the menu or the keys reaches the lane without its having the focus.
+    juce::ApplicationCommandInfo info (juce::StandardApplicationCommandIDs::copy);
+    EXPECT_EQ (commands.getTargetForCommand (juce::StandardApplicationCommandIDs::copy, info), (Target) &chordLane);
+    EXPECT_TRUE (commands.invokeDirectly (juce::StandardApplicationCommandIDs::copy, false));
+    EXPECT_EQ (chordLane.getClipboard().getNumChildren(), 1);
+
+    // A press on a loop handle inside the bar lane is a press on the bar lane.
+    auto& handle = barLane.m_loopMarker.m_innerStart;
+    ASSERT_TRUE (barLane.isParentOf (&handle));
+    a.mouseDown (f.event (handle, { 1.0f, 1.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    EXPECT_EQ (a.getActiveTrack(), &barLane);
+    EXPECT_EQ (commands.getFirstCommandTarget (0), (Target) &barLane);
+    EXPECT_EQ (chordLane.getSelection().size(), 0);
+
+    // A press outside every lane gives the lane commands back (to the main component, here none).
+    a.mouseDown (f.event (*a.getWaveformView(), { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    EXPECT_EQ (a.getActiveTrack(), nullptr);
+    EXPECT_NE (commands.getFirstCommandTarget (0), (Target) &barLane);
+
+    // Nor does the command manager keep a reference lane that leaves.
+    auto extra = std::make_shared<ReferenceLane>();
+    extra->lane = std::make_unique<MarkerTrack> (juce::ValueTree (IDs::SectionTimings), "Section", &f.app.m_viewAreaModel,
+                                                 &f.app.m_beatsModel, MarkerTrack::makeGenericMarker, 0x231000e, "section", true);
+    a.addReferenceTrack (extra, "Reference");
+    a.mouseDown (f.event (*extra->lane, { 5.0f, 5.0f }, left));
+    ASSERT_EQ (commands.getFirstCommandTarget (0), (Target) extra->lane.get());
+    a.removeReferenceTrack (extra.get());
+    EXPECT_NE (commands.getFirstCommandTarget (0), (Target) extra->lane.get());
+
+    commands.setFirstCommandTarget (nullptr);
+    commands.clearCommands();
+    f.app.m_viewAreaModel.m_followSuspendCount = 0;
+}
+
+TEST (WaveformWorkArea, AReleaseMovesThePlayheadUnsnappedOnlyWhenTheTransportAsks)
+{
+    Area f (1000, 400);
+    auto& a = *f.area;
+    auto& transport = f.app.m_transportModel;
+    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 }); // 50 px a second
+    auto list = std::make_shared<BeatTimings>();
+    for (int i = 0; i < 50; ++i)
+        list->push_back ({ 2.0f * (float) i, i, 1, 0 });
+    f.app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
+    f.app.m_beatsModel.SetSnapping (SnappingValue::Bar, nullptr);
+    transport.playState = TransportModel::PlayState::Stopped;
+    auto& view = *a.getWaveformView();
+    const auto ctrlLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+
+    struct Case { bool moveOnRelease; juce::ModifierKeys mods; double expected; };
+    for (const auto& c : { Case { false, left, 2.0 }, Case { true, left, 3.3 }, Case { true, ctrlLeft, 0.5 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.moveOnRelease << " " << c.mods.getRawFlags());
+        transport.SetPlayheadTime (false, 0.5);
+        transport.SetMoveOnRelease (c.moveOnRelease);
+        // Pressed at 2.6 s (snapped to the bar at 2 s unless Ctrl is held), released at 3.3 s.
+        a.mouseDown (f.event (view, { 130.0f, 10.0f }, c.mods));
+        a.mouseUp (f.event (view, { 165.0f, 10.0f }, c.mods, juce::Point<float> (130.0f, 10.0f)));
+        EXPECT_NEAR (transport.playheadTime.get(), c.expected, 1e-6);
+    }
+
+    transport.SetMoveOnRelease (false);
+    f.app.m_viewAreaModel.m_followSuspendCount = 0;
+}
+
+TEST (WaveformWorkArea, ANewSongsAudioEndsFixedBpmEditingOfTheOldGrid)
+{
+    Area f;
+    auto& bars = *f.area->getBarTrack();
+    auto list = std::make_shared<BeatTimings>();
+    for (int i = 0; i < 4; ++i)
+        list->push_back ({ 2.0f * (float) i, i, 1, 0 });
+    f.app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
+
+    bars.popupMenuResult (BarTrack::editFixedBpmItem);
+    ASSERT_TRUE (bars.m_editFixedBpm);
+
+    f.app.m_audioModel.SetAudioSource ("next.wav", nullptr, false, AudioFileLoader::Finished);
+    EXPECT_FALSE (bars.m_editFixedBpm);
 }
