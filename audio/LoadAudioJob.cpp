@@ -1,6 +1,7 @@
 #include "audio/LoadAudioJob.h"
 
 #include "audio/CheckedReaderSource.h"
+#include "audio/PagePrefaulter.h"
 #include "audio/SpeexResamplingSource.h"
 
 #include <new>
@@ -27,6 +28,19 @@ int LoadAudioJob::blockSizeFor (double fileSampleRate, double targetRate) noexce
     return (int) juce::jmin (2.0 * AudioFileLoader::blockSize, fileSampleRate * AudioFileLoader::blockSize / targetRate);
 }
 
+namespace
+{
+/** The channels of a new buffer. Its fresh pages would otherwise each cost the decoding thread a page
+    fault, about a tenth of an MP3's load; they are mapped in on another core while it decodes. */
+std::vector<std::span<std::byte>> pagesOf (juce::AudioBuffer<float>& audio)
+{
+    std::vector<std::span<std::byte>> regions;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        regions.emplace_back (reinterpret_cast<std::byte*> (audio.getWritePointer (ch)), sizeof (float) * (size_t) audio.getNumSamples());
+    return regions;
+}
+} // namespace
+
 juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
 {
     jassert (reader != nullptr);
@@ -39,6 +53,7 @@ juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
     ReferenceCountedBuffer::Ptr buffer;
     CheckedReaderSource* fileSource = nullptr;
     std::unique_ptr<juce::AudioSource> top;
+    std::unique_ptr<PagePrefaulter> prefaulter;
 
     // Everything that sizes itself by the file's header is made here, where running out of memory is
     // a failed load and not a job that dies without a word.
@@ -60,6 +75,7 @@ juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
         }
 
         buffer = new ReferenceCountedBuffer ("allAudio", targetSampleRate, numChannels, total);
+        prefaulter = std::make_unique<PagePrefaulter> (pagesOf (buffer->audio));
         top->prepareToPlay (blockSize, targetSampleRate);
     }
     catch (const std::bad_alloc&)
@@ -98,6 +114,7 @@ juce::ThreadPoolJob::JobStatus LoadAudioJob::runJob()
         }
     }
 
+    prefaulter.reset();
     const auto failed = fileSource->hasFailed();
     top->releaseResources();
     finishTask();

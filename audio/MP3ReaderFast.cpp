@@ -3,7 +3,6 @@
 #include <mpg123.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -136,7 +135,6 @@ bool MP3ReaderFast::open()
 
     sampleRate = (double) rate;
     numChannels = (unsigned int) channels;
-    decoded.resize ((size_t) channels * framesPerStep);
     channelPointers.resize ((size_t) channels);
 
     restartFrameChecks();
@@ -162,24 +160,10 @@ juce::int64 MP3ReaderFast::countFrames()
     return frames;
 }
 
-int MP3ReaderFast::decodeFrames (int maxFrames)
+bool MP3ReaderFast::decodeNextFrame()
 {
-    const auto channels = (size_t) numChannels;
-    const auto frameBytes = sizeof (short) * channels;
-    size_t total = 0;
-
-    while (total < (size_t) maxFrames)
+    for (;;)
     {
-        if (pendingFrames > 0)
-        {
-            const auto n = std::min (pendingFrames, (size_t) maxFrames - total);
-            std::memcpy (decoded.data() + total * channels, pending, n * frameBytes);
-            pending += n * channels;
-            pendingFrames -= n;
-            total += n;
-            continue;
-        }
-
         off_t frameNumber = 0;
         unsigned char* audio = nullptr;
         size_t bytes = 0;
@@ -192,18 +176,17 @@ int MP3ReaderFast::decodeFrames (int maxFrames)
         {
             // The end of the stream, or data that no longer decodes.
             endsAtDamage = result != MPG123_DONE;
-            break;
+            return false;
         }
 
-        // The decoder's own buffer stays valid until its next call.
-        if (isTrustedFrame() && audio != nullptr)
+        // The decoder's own buffer stays valid until its next call, so reads convert straight from it.
+        if (isTrustedFrame() && audio != nullptr && bytes >= sizeof (short) * numChannels)
         {
             pending = reinterpret_cast<const short*> (audio);
-            pendingFrames = bytes / frameBytes;
+            pendingFrames = bytes / (sizeof (short) * numChannels);
+            return true;
         }
     }
-
-    return (int) total;
 }
 
 bool MP3ReaderFast::isTrustedFrame()
@@ -234,46 +217,41 @@ bool MP3ReaderFast::readSamples (int* const* destChannels, int numDestChannels, 
                                  juce::int64, int numSamples)
 {
     const auto fileChannels = (int) numChannels;
-    auto offset = startOffsetInDestBuffer;
 
-    while (numSamples > 0)
+    for (int ch = 0; ch < fileChannels; ++ch)
+        channelPointers[(size_t) ch] = ch < numDestChannels && destChannels[ch] != nullptr
+                                           ? reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer
+                                           : nullptr;
+
+    // Both channels of a stereo file in one pass with a fixed stride, which the compiler vectorises.
+    const auto stereoPass = fileChannels == 2 && channelPointers[0] != nullptr && channelPointers[1] != nullptr;
+    int done = 0;
+
+    while (done < numSamples && (pendingFrames > 0 || (decoder != nullptr && decodeNextFrame())))
     {
-        const auto wanted = std::min (numSamples, framesPerStep);
-        const auto got = decoder != nullptr ? decodeFrames (wanted) : 0;
+        const auto n = (int) std::min (pendingFrames, (size_t) (numSamples - done));
 
-        for (int ch = 0; ch < fileChannels; ++ch)
-            channelPointers[(size_t) ch] = ch < numDestChannels && destChannels[ch] != nullptr
-                                               ? reinterpret_cast<float*> (destChannels[ch]) + offset
-                                               : nullptr;
-
-        // Both channels of a stereo file in one pass with a fixed stride, which the compiler vectorises.
-        const auto stereoPass = fileChannels == 2 && channelPointers[0] != nullptr && channelPointers[1] != nullptr;
         if (stereoPass)
         {
-            deinterleaveStereo (decoded.data(), channelPointers[0], channelPointers[1], got);
-            std::fill (channelPointers[0] + got, channelPointers[0] + wanted, 0.0f);
-            std::fill (channelPointers[1] + got, channelPointers[1] + wanted, 0.0f);
+            deinterleaveStereo (pending, channelPointers[0] + done, channelPointers[1] + done, n);
         }
-
-        // The decoder's frames are interleaved by the file's channel count, whatever the destination has.
-        for (int ch = 0; ch < fileChannels && ! stereoPass; ++ch)
+        else
         {
-            auto* dest = channelPointers[(size_t) ch];
-
-            if (dest == nullptr)
-                continue;
-
-            const auto* source = decoded.data() + ch;
-
-            for (int i = 0; i < got; ++i)
-                dest[i] = (float) source[i * fileChannels] * sampleScale;
-
-            std::fill (dest + got, dest + wanted, 0.0f);
+            // The decoder's frames are interleaved by the file's channel count, whatever the destination has.
+            for (int ch = 0; ch < fileChannels; ++ch)
+                if (auto* dest = channelPointers[(size_t) ch])
+                    for (int i = 0; i < n; ++i)
+                        dest[done + i] = (float) pending[i * fileChannels + ch] * sampleScale;
         }
 
-        offset += wanted;
-        numSamples -= wanted;
+        pending += (size_t) n * (size_t) fileChannels;
+        pendingFrames -= (size_t) n;
+        done += n;
     }
+
+    for (auto* dest : channelPointers)
+        if (dest != nullptr)
+            std::fill (dest + done, dest + numSamples, 0.0f);
 
     return true;
 }

@@ -37,7 +37,7 @@ public:
         file: the length is what came before the damage. */
     bool endsAtDamage = false;
 
-    /** Frames decoded per step of a read. */
+    /** A read size that suits the reader: reads of any size cost the same per frame. */
     static constexpr int framesPerStep = 32768;
 
     //==============================================================================
@@ -63,7 +63,8 @@ private:
 
     bool open();
     juce::int64 countFrames();
-    int decodeFrames (int maxFrames);
+    /** Decodes up to the next trusted frame and makes it pending; false at the end or at damage. */
+    bool decodeNextFrame();
     bool isTrustedFrame();
     void restartFrameChecks() noexcept;
 
@@ -71,7 +72,6 @@ private:
 
     juce::BufferedInputStream bufferedStream;
     mpg123_handle_struct* decoder = nullptr;
-    std::vector<short> decoded;
     std::vector<float*> channelPointers;
     const short* pending = nullptr; // decoded frames not yet delivered, in the decoder's buffer
     size_t pendingFrames = 0;

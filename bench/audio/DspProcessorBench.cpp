@@ -95,3 +95,50 @@ static void BM_DspProcessorBlockSpeedAndPitch (benchmark::State& state)
     runBlocks (state, (int) state.range (0), (int) state.range (1));
 }
 BENCHMARK (BM_DspProcessorBlockSpeedAndPitch)->Args ({ 150, 3 })->Args ({ 75, -2 })->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+/** The baseline of the two above: the same stretcher fed directly, 512 samples out per block, with
+    nothing of the processor around it. What the processor adds is the difference. */
+void runStretcherAlone (benchmark::State& state, int speedPercent, int semitones)
+{
+    TimeStretcher_RubberBand stretcher;
+    stretcher.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    const auto speed = (float) speedPercent / 100.0f;
+    stretcher.setSpeed (speed);
+    stretcher.setPitchScale (std::exp2 ((float) semitones / 12.0f));
+
+    SongStandIn song;
+    const auto feed = (int) std::ceil (speed * blockSize);
+    juce::AudioBuffer<float> in (2, feed), out (2, blockSize);
+
+    const auto block = [&]
+    {
+        while (stretcher.available() < blockSize)
+        {
+            song.getNextAudioBlock (juce::AudioSourceChannelInfo (&in, 0, feed));
+            stretcher.process (in.getArrayOfReadPointers(), feed);
+        }
+        stretcher.retrieve (out.getArrayOfWritePointers(), blockSize);
+    };
+
+    for (int i = 0; i < 50; ++i)
+        block();
+
+    const auto start = std::clock();
+    for (auto _ : state)
+    {
+        block();
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+    const auto cpuSeconds = (double) (std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["budget_%"] = 100.0 * cpuSeconds / ((double) state.iterations() * blockSize / sampleRate);
+}
+} // namespace
+
+// Speed (percent) and pitch (semitones).
+static void BM_StretcherAloneBlock (benchmark::State& state)
+{
+    runStretcherAlone (state, (int) state.range (0), (int) state.range (1));
+}
+BENCHMARK (BM_StretcherAloneBlock)->Args ({ 150, 0 })->Args ({ 150, 3 })->Unit (benchmark::kMicrosecond);
