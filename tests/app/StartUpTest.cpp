@@ -10,12 +10,15 @@
 #include "models/KeySpellingTable.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "stems/AudioStemController.h"
 #include "ui/main/MainWindow.h"
+#include "ui/workspace/WorkspaceComponent.h"
 #include "ui/tracks/LaneScaleFactor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace
 {
@@ -125,6 +128,111 @@ TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
     const auto& pianoSettings = app.m_settings->m_pianoBar;
     for (auto key : { IDs::PB_UseExtController, IDs::PB_Tone, IDs::PB_SoundSet, IDs::midiConnDeviceName, IDs::midiConnDeviceIdentifier })
         EXPECT_TRUE (pianoSettings.hasProperty (key)) << key.toString() << " is stored explicitly";
+}
+
+TEST (StartUp, JoinsTheSongInformationStemsAndSchemesToTheWindow)
+{
+    ScopedHome home ("Wiring");
+    const auto lists = home.home.getChildFile ("lists");
+    lists.createDirectory();
+    const auto active = lists.getChildFile ("active.qvpl"), other = lists.getChildFile ("other.qvpl");
+    active.replaceWithText ("# Quavero Playlist v1.00\r\n# Name=Active\r\n");
+    other.replaceWithText ("# Quavero Playlist v1.00\r\n# Name=Other\r\n");
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        AppSettings settings (options);
+        settings.m_propertiesFile->setValue (IDs::ActivePlaylist.toString(), active.getFullPathName());
+        settings.save();
+        settings.m_propertiesFile->saveIfNeeded();
+    }
+
+    StartedApp started;
+    auto& app = *started.app;
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &app.m_lookAndFeel);
+
+    // The playlist that was active at the last exit is active again.
+    ASSERT_NE (app.m_playlistsModel.getActivePlaylist(), nullptr);
+    EXPECT_EQ (app.m_playlistsModel.getActivePlaylist()->getPlaylistFile(), active);
+
+    // Stems: the separation back end, and the one controller that the window's mixer panel reaches.
+    EXPECT_NE (app.m_stemsModel.m_separationProcessor.getBackend(), nullptr);
+    auto* workspace = WorkspaceComponent::getActive();
+    ASSERT_NE (workspace, nullptr);
+    ASSERT_NE (app.m_stemController, nullptr);
+    EXPECT_EQ (app.m_stemController->getPanel(), &workspace->mainPanels.getBottomPanel().mixer);
+
+    // The pitch viewer hears the waveform scheme it colours its groups with.
+    ASSERT_NE (app.m_labelSets.m_waveformSet, nullptr);
+    EXPECT_TRUE (app.m_labelSets.m_waveformSet->hasListener (&app.m_pitchModel));
+
+    // A song opened with a cover: the side bar shows its information once the file is known.
+    auto& sideBar = workspace->sideBar;
+    workspace->setSidePanelDocked (true);
+    sideBar.setCurrentTabIndex (RightSidebarContent::browserTab);
+    auto& info = app.m_songInfoModel;
+    info.m_trackInfo = std::make_shared<MusicTrackInfo>();
+    info.m_trackInfo->tags.coverData = { 0xff, 0xd8, 0xff };
+    app.m_pendingSidePanelTab = 1;
+    info.m_audioFilePath = {};
+    info.NotifyListeners();
+    EXPECT_EQ (sideBar.getCurrentTabIndex(), RightSidebarContent::browserTab);
+    info.m_audioFilePath = home.home.getChildFile ("a.mp3").getFullPathName();
+    info.NotifyListeners();
+    EXPECT_EQ (sideBar.getCurrentTabIndex(), RightSidebarContent::songInfoTab);
+    EXPECT_EQ (app.m_pendingSidePanelTab, 0);
+
+    // Opening a playlist shows the playlist page.
+    app.openFiles (other);
+    EXPECT_EQ (app.m_playlistsModel.getActivePlaylist()->getPlaylistFile(), other);
+    EXPECT_EQ (sideBar.getCurrentTabIndex(), RightSidebarContent::playlistTab);
+}
+
+TEST (StartUp, SettingsThatCannotBeBuiltTwiceLeaveDefaultsThatAreNeverSaved)
+{
+    ScopedHome home ("SettingsThrow");
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        AppSettings settings (options);
+        settings.m_appSettings.setProperty (IDs::ThemeFilename, "Mine.theme", nullptr);
+        settings.save();
+        settings.m_propertiesFile->saveIfNeeded();
+    }
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    auto app = std::make_unique<TheApp>();
+    int attempts = 0;
+    app->createSettings = [&attempts] (const juce::PropertiesFile::Options&) -> std::unique_ptr<AppSettings>
+    {
+        ++attempts;
+        throw std::runtime_error ("settings");
+    };
+    app->initialise ({});
+
+    EXPECT_EQ (attempts, 2);
+    ASSERT_NE (app->m_settings, nullptr);
+    EXPECT_FALSE (app->m_settings->m_appSettings.hasProperty (IDs::ThemeFilename)) << "defaults only";
+    EXPECT_FALSE (app->m_settings->m_propertiesFile->save()) << "never written";
+    EXPECT_NE (app->m_player, nullptr) << "start-up went on";
+
+    const auto lines = juce::StringArray::fromLines (app->m_logger->getLogFile().loadFileAsString());
+    const auto first = lines.indexOf ("Loading AppSettings..."), last = lines.indexOf ("    ...loaded");
+    ASSERT_LT (first, last);
+    int errors = 0;
+    for (int i = first; i < last; ++i)
+        errors += lines[i] == "Error reading settings file. Setting to default values." ? 1 : 0;
+    EXPECT_EQ (errors, 2);
+
+    app->m_settings->m_appSettings.setProperty (IDs::ThemeFilename, "Other.theme", nullptr);
+    app->shutdown();
+    app.reset();
+    juce::JUCEApplicationBase::createInstance = nullptr;
+
+    // The user's file was kept aside before the defaults took over, and nothing was written in its place.
+    EXPECT_FALSE (home.settingsFile().existsAsFile());
+    const auto keptAside = home.settingsFile().getSiblingFile (home.settingsFile().getFileName() + ".unreadable");
+    EXPECT_TRUE (keptAside.loadFileAsString().contains ("Mine.theme"));
 }
 
 TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsClamped)
