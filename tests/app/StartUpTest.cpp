@@ -1,5 +1,6 @@
 #include "app/TheApp.h"
 #include "app/AppLog.h"
+#include "app/PlaylistSongOpener.h"
 
 
 #include "audio/AudioAppFixture.h"
@@ -8,6 +9,7 @@
 #include "audio/MetronomeController.h"
 #include "document/AppSettings.h"
 #include "models/KeySpellingTable.h"
+#include "playlists/PlaylistFixture.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "stems/AudioStemController.h"
@@ -136,7 +138,7 @@ TEST (StartUp, JoinsTheSongInformationStemsAndSchemesToTheWindow)
     const auto lists = home.home.getChildFile ("lists");
     lists.createDirectory();
     const auto active = lists.getChildFile ("active.qvpl"), other = lists.getChildFile ("other.qvpl");
-    active.replaceWithText ("# Quavero Playlist v1.00\r\n# Name=Active\r\n");
+    active.replaceWithText ("# Quavero Playlist v1.00\r\n# Name=Active\r\nA.qvsong/A.song\r\nB.qvsong/B.song\r\n");
     other.replaceWithText ("# Quavero Playlist v1.00\r\n# Name=Other\r\n");
     {
         juce::PropertiesFile::Options options;
@@ -154,6 +156,21 @@ TEST (StartUp, JoinsTheSongInformationStemsAndSchemesToTheWindow)
     // The playlist that was active at the last exit is active again.
     ASSERT_NE (app.m_playlistsModel.getActivePlaylist(), nullptr);
     EXPECT_EQ (app.m_playlistsModel.getActivePlaylist()->getPlaylistFile(), active);
+
+    // The player tells the playlists when a song played to its end: the next one opens and plays.
+    for (auto name : { "A", "B" })
+    {
+        const auto bundle = juce::File (app.m_settings->getSongDir()).getChildFile (juce::String (name) + ".qvsong");
+        bundle.createDirectory();
+        bundle.getChildFile (juce::String (name) + ".song").replaceWithText ("<SongData/>");
+    }
+    playlisttest::FakeOpener opener;
+    app.m_playlistsModel.setSongOpener (&opener);
+    ASSERT_TRUE (app.m_playlistsModel.loadSongAt (0, true, true));
+    app.m_transportModel.playState = TransportModel::PlayState::Stopped;
+    app.m_player->notifyEndOfSongReached();
+    EXPECT_EQ (opener.opened.joinIntoString (", "), "A play, B play");
+    app.m_playlistsModel.setSongOpener (app.m_playlistSongOpener.get());
 
     // Stems: the separation back end, and the one controller that the window's mixer panel reaches.
     EXPECT_NE (app.m_stemsModel.m_separationProcessor.getBackend(), nullptr);
@@ -246,6 +263,7 @@ TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsCla
         AppSettings settings (options);
         settings.m_uiState.setProperty (IDs::masterVolume, 1.7, nullptr);
         settings.m_appSettings.setProperty (IDs::MarkerTracksScaleFactor, (double) 1.6f, nullptr);
+        settings.m_appSettings.setProperty (IDs::SpacebarPlaysFromLast, 1, nullptr);
         settings.save();
         settings.m_propertiesFile->saveIfNeeded();
     }
@@ -254,6 +272,7 @@ TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsCla
         EXPECT_EQ (started.app->m_dspModel.masterVolume.get(), 1.0f);
         EXPECT_EQ (started.phaseLines()[1], "    ...loaded");
         EXPECT_EQ (getLaneScaleFactor(), 1.6f) << "the lanes' scale comes from the settings";
+        EXPECT_TRUE (started.app->m_transportModel.m_spacebarPlaysFromLast);
     }
 
     home.settingsFile().replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=");
