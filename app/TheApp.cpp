@@ -423,7 +423,7 @@ void TheApp::initialisePlayer()
         auto player = std::make_unique<SongAudioPlayer> (engine, engine.getDeviceManager(),
                                                          *m_models.Get<AudioDataModel> ("Audio"),
                                                          *m_models.Get<TransportModel> ("Transport"));
-        player->SetProcessor (std::make_unique<DspProcessor> (engine));
+        player->SetProcessor (createProcessor ? createProcessor (engine) : std::make_unique<DspProcessor> (engine));
         m_transportModel.addListener (player.get());
         m_audioModel.addListener (player.get());
         m_playlistsModel.listenTo (*player);
@@ -456,7 +456,7 @@ void TheApp::initialisePlayer()
         // The next start begins with default audio settings; everything else the user set is kept.
         resetAudioSettings();
 
-        quit();
+        quitApplication();
     }
 
     // The clicks are rendered by the processor into its output; without a player there is

@@ -36,6 +36,7 @@ class SongDocument;
 class AudioEngine;
 class AudioStemController;
 class DspCommunicator;
+class DspProcessor;
 class FloatingToolWindow;
 class MetronomeAudioSource;
 class MetronomeController;
@@ -339,6 +340,8 @@ public:
     std::function<void (bool audio)> openChooserHook;       // replaces the file choosers
     std::function<bool()> isShiftHeld;                      // replaces the keyboard's Shift state
     std::function<std::unique_ptr<AppSettings> (const juce::PropertiesFile::Options&)> createSettings; // replaces the settings' constructor
+    std::function<std::unique_ptr<DspProcessor> (AudioEngine&)> createProcessor; // replaces the processor's constructor
+    std::function<void()> quitApplication = [] { juce::JUCEApplicationBase::quit(); }; // tests keep their loop
     std::function<bool (const juce::URL&)> openInBrowser = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
 
 private:

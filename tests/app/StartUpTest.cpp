@@ -5,6 +5,7 @@
 
 #include "audio/AudioAppFixture.h"
 #include "audio/AudioEngine.h"
+#include "audio/DspProcessor.h"
 #include "audio/MetronomeAudioSource.h"
 #include "audio/MetronomeController.h"
 #include "document/AppSettings.h"
@@ -13,6 +14,8 @@
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "stems/AudioStemController.h"
+#include "ui/main/MainComponent.h"
+#include "ui/main/MainMenuModel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/workspace/WorkspaceComponent.h"
 #include "ui/tracks/LaneScaleFactor.h"
@@ -112,6 +115,18 @@ TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
     EXPECT_TRUE (app.isUpdatePending()) << "the deferred steps run on the loop's first pass";
     EXPECT_FALSE (app.m_settings->m_appSettings[IDs::UseOpenGL]) << "a first run starts without OpenGL";
     EXPECT_FALSE (app.getMainWindow()->isUsingOpenGL());
+
+    // The window shows the menu bar of the application's menu model and the main component with its
+    // control bar; the application's own commands and the window's are known to the command manager.
+    auto& window = *app.getMainWindow();
+    auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+    ASSERT_NE (menuBar, nullptr);
+    EXPECT_NE (dynamic_cast<MainMenuModel*> (menuBar->getModel()), nullptr);
+    ASSERT_NE (window.m_mainComponent, nullptr);
+    EXPECT_EQ (window.getContentComponent(), window.m_mainComponent);
+    EXPECT_GT (window.m_mainComponent->getControlBar().getLeftToolbar().getNumItems(), 0);
+    for (auto id : { (juce::CommandID) TheApp::aboutCommand, (juce::CommandID) TheApp::settingsCommand, MainWindow::saveCommand })
+        EXPECT_NE (app.m_commandManager.getCommandForID (id), nullptr) << id;
 
     // The playlists take their options, folder and track reader from start-up.
     EXPECT_TRUE (app.m_playlistsModel.isAutoAdvance());
@@ -316,6 +331,62 @@ TEST (StartUp, APlayerFailureForgetsOnlyTheAudioSettings)
     EXPECT_TRUE (stored.getValue ("AppSettings").contains ("Mine.theme"));
     EXPECT_TRUE (stored.containsKey ("RecentFiles"));
 
+    app.reset();
+    juce::JUCEApplicationBase::createInstance = nullptr;
+}
+
+TEST (StartUp, APlayerThatCannotBeBuiltEndsTheRunAfterAWarningWithEverythingElseBuilt)
+{
+    ScopedHome home ("PlayerFailure");
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        AppSettings settings (options);
+        juce::XmlElement device ("DEVICESETUP");
+        device.setAttribute ("audioOutputDeviceName", "Card");
+        settings.m_propertiesFile->setValue (AudioEngine::deviceStateKey, &device);
+        settings.m_appSettings.setProperty (IDs::ThemeFilename, "Mine.theme", nullptr);
+        settings.save();
+        settings.m_propertiesFile->saveIfNeeded();
+    }
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    auto app = std::make_unique<TheApp>();
+    int quits = 0;
+    app->quitApplication = [&quits] { ++quits; };
+    app->createProcessor = [] (AudioEngine&) -> std::unique_ptr<DspProcessor> { throw std::runtime_error ("no queue blocks"); };
+    app->initialise ({});
+
+    EXPECT_EQ (quits, 1) << "the loop is asked to stop";
+    EXPECT_EQ (app->m_player, nullptr);
+    EXPECT_EQ (app->m_dspCommunicator, nullptr);
+    EXPECT_NE (app->m_metronomeSource, nullptr) << "the rest is still built";
+    EXPECT_NE (app->m_pianoBarModel.getSynth(), nullptr);
+    EXPECT_NE (app->m_stemController, nullptr);
+    EXPECT_NE (app->getMainWindow(), nullptr);
+
+    const auto lines = juce::StringArray::fromLines (app->m_logger->getLogFile().loadFileAsString());
+    const auto failed = lines.indexOf ("Error Initializing Audio Player.");
+    ASSERT_GE (failed, 0);
+    EXPECT_EQ (lines[failed + 1], "Resetting the audio settings...");
+    EXPECT_GT (lines.indexOf ("    ...created"), failed);
+
+    // Only the audio settings are forgotten.
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        const juce::PropertiesFile stored (options);
+        EXPECT_FALSE (stored.containsKey (AudioEngine::deviceStateKey));
+        EXPECT_TRUE (stored.getValue ("AppSettings").contains ("Mine.theme"));
+    }
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Fatel error initializing audio player");
+    alert->exitModalState (0);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+
+    app->shutdown();
     app.reset();
     juce::JUCEApplicationBase::createInstance = nullptr;
 }
