@@ -50,6 +50,7 @@ TheApp::~TheApp()
 {
     m_songDocument.reset();
     m_stemController.reset();
+    m_songInfoModel.removeListener (this);
 
     // The song sheet hears models destroyed before it; it leaves them by the pointers it kept.
     m_songSheetModel.StopListeningToModels();
@@ -100,19 +101,6 @@ void TheApp::initialise (const juce::String&)
     wireModels();
     juce::Logger::writeToLog ("    ...initialized");
 
-    // The stem-separation back end, between the models and the audio.
-    try
-    {
-        m_stemsModel.m_separationProcessor.setBackend (std::make_unique<Corvane_Backend>());
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog ("Stem separation is not available: " + juce::String (e.what()));
-    }
-
-    // Joins the stems panel to the models; the panel attaches itself once the window builds it.
-    m_stemController = std::make_unique<AudioStemController>();
-
     // Phase 3
     juce::Logger::writeToLog ("Initializing audio...");
     initialiseAudio();
@@ -149,8 +137,18 @@ void TheApp::wireModels()
     m_phraseTrainerModel.SetModels (&m_transportModel, &m_dspModel, &m_beatsModel);
     m_keyTrainerModel.SetModels (&m_dspModel, &m_chordsModel);
 
+    // The stem-separation back end; it reports that its runtime is not ready until its model loads.
+    try
+    {
+        m_stemsModel.m_separationProcessor.setBackend (std::make_unique<Corvane_Backend>());
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Stem separation is not available: " + juce::String (e.what()));
+    }
+
     // The pitch viewer colours its groups with the waveform scheme, which the piano bar takes from it.
-    m_pitchModel.m_labelSet = m_labelSets.m_waveformSet;
+    m_pitchModel.SetLabelSet (m_labelSets.m_waveformSet);
 
     auto& pianoBar = m_pianoBarModel;
     pianoBar.SetModels (&m_transportModel, &m_dspModel, &m_pitchModel);
@@ -201,21 +199,31 @@ void TheApp::openLog()
     SystemReport::writeToLog();
 }
 
-void TheApp::songInfoChanged (const juce::String& songFilePath, bool songHasCover)
+void TheApp::songInfoChanged (SongInfoDataModel& model)
 {
     if (m_pendingSidePanelTab != 1)
         return;
 
     // The information of a song still loading comes without its file; wait for the next notice.
-    if (songFilePath.fromLastOccurrenceOf ("/", false, false).isEmpty())
+    if (model.m_audioFilePath.fromLastOccurrenceOf ("/", false, false).isEmpty())
         return;
 
-    showSidePanelTabAfterLoad (1, songHasCover);
+    showSidePanelTabAfterLoad (1);
     m_pendingSidePanelTab = 0;
 }
 
-void TheApp::showSidePanelTabAfterLoad (int kind, bool songHasCover)
+void TheApp::showSidePanelTabAfterLoad (int kind)
 {
+    if (kind != 1 && kind != 2)
+        return;
+
+    bool songHasCover = false;
+    if (kind == 1)
+    {
+        const auto& info = m_models.Get<SongInfoDataModel> ("SongInfo")->m_trackInfo;
+        songHasCover = info != nullptr && ! info->tags.coverData.empty();
+    }
+
     auto* workspace = WorkspaceComponent::getActive();
     if (workspace == nullptr || m_settings == nullptr)
         return;
@@ -327,6 +335,9 @@ void TheApp::initialiseAudio()
             songFolder.createDirectory();
     }
 
+    // Switches the side bar once an opened song's information is known.
+    m_songInfoModel.addListener (this);
+
     juce::Logger::writeToLog ("Loading theme...");
     loadTheme();
     juce::Logger::writeToLog ("    ...loaded");
@@ -414,7 +425,7 @@ void TheApp::initialisePlayer()
         auto player = std::make_unique<SongAudioPlayer> (engine, engine.getDeviceManager(),
                                                          *m_models.Get<AudioDataModel> ("Audio"),
                                                          *m_models.Get<TransportModel> ("Transport"));
-        player->SetProcessor (std::make_unique<DspProcessor> (engine));
+        player->SetProcessor (createProcessor ? createProcessor (engine) : std::make_unique<DspProcessor> (engine));
         m_transportModel.addListener (player.get());
         m_audioModel.addListener (player.get());
         m_playlistsModel.listenTo (*player);
@@ -447,7 +458,7 @@ void TheApp::initialisePlayer()
         // The next start begins with default audio settings; everything else the user set is kept.
         resetAudioSettings();
 
-        quit();
+        quitApplication();
     }
 
     // The clicks are rendered by the processor into its output; without a player there is
@@ -468,7 +479,9 @@ void TheApp::initialisePlayer()
     if (pianoBar.m_shown.get() || pianoBar.m_useExtController.get())
         pianoBar.loadSoundSet();
 
-    // The stem controller joins here with its model.
+    // Joins the stems panel to the models, also without a player; the panel attaches itself once the
+    // window builds it.
+    m_stemController = std::make_unique<AudioStemController>();
 }
 
 void TheApp::resetAudioSettings()
@@ -539,6 +552,7 @@ void TheApp::shutdown()
     }
 
     m_shuttingDown = true;
+    m_songInfoModel.removeListener (this);
 
     if (m_jobPool->getNumJobs() > 0)
         m_jobPool->StopAllJobs ({});
@@ -710,7 +724,8 @@ void TheApp::openFiles (const juce::File& path)
             break;
 
         case Action::playlist:
-            openPlaylist (file);
+            if (openPlaylist (file))
+                showSidePanelTabAfterLoad (2);
             break;
 
         case Action::lyrics:
@@ -789,7 +804,7 @@ void TheApp::loadSettings()
         try
         {
             m_settings.reset();
-            m_settings = std::make_unique<AppSettings> (options);
+            m_settings = createSettings ? createSettings (options) : std::make_unique<AppSettings> (options);
 
             if (m_settings->wasFileSetAside())
                 juce::Logger::writeToLog ("Error reading settings file. Setting to default values.");

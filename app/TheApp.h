@@ -36,6 +36,7 @@ class SongDocument;
 class AudioEngine;
 class AudioStemController;
 class DspCommunicator;
+class DspProcessor;
 class FloatingToolWindow;
 class MetronomeAudioSource;
 class MetronomeController;
@@ -48,7 +49,8 @@ class SongAudioPlayer;
 /** The application object: owns the main window, the settings and every data model, and serves the
     models by name. */
 class TheApp : public juce::JUCEApplication,
-               public juce::AsyncUpdater
+               public juce::AsyncUpdater,
+               public SongInfoDataModel::Listener
 {
 public:
     TheApp();
@@ -172,11 +174,11 @@ public:
 
     /** Told when the information of the current song has been (re)established: after a song was
         opened, switches the side bar once the song's file is known. */
-    void songInfoChanged (const juce::String& songFilePath, bool songHasCover);
+    void songInfoChanged (SongInfoDataModel& model) override;
 
-
-    /** Kind 1 after a song was loaded, 2 after a playlist was loaded; other kinds do nothing. */
-    void showSidePanelTabAfterLoad (int kind, bool songHasCover = false);
+    /** Kind 1 after a song was loaded (the song's cover decides), 2 after a playlist was loaded; other
+        kinds do nothing. */
+    void showSidePanelTabAfterLoad (int kind);
 
     /** What the side bar shows and where it sits. */
     struct SidePanelState
@@ -337,6 +339,9 @@ public:
     std::function<void (int direction)> trainerStepper;     // the practice controller's loop-end step
     std::function<void (bool audio)> openChooserHook;       // replaces the file choosers
     std::function<bool()> isShiftHeld;                      // replaces the keyboard's Shift state
+    std::function<std::unique_ptr<AppSettings> (const juce::PropertiesFile::Options&)> createSettings; // replaces the settings' constructor
+    std::function<std::unique_ptr<DspProcessor> (AudioEngine&)> createProcessor; // replaces the processor's constructor
+    std::function<void()> quitApplication = [] { juce::JUCEApplicationBase::quit(); }; // tests keep their loop
     std::function<bool (const juce::URL&)> openInBrowser = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
 
 private:

@@ -87,6 +87,7 @@ public:
 
     void addListener (Listener* listener) { m_listeners.add (listener); }
     void removeListener (Listener* listener) { m_listeners.remove (listener); }
+    bool hasListener (Listener* listener) const noexcept { return m_listeners.contains (listener); }
 
     //==============================================================================
     /** Entry i's colour := c as lower-case hex text, without undo; nothing when there is no entry i. */

@@ -55,6 +55,22 @@ PitchDataModel::PitchDataModel()
     m_visibleArea.referTo (m_tree, IDs::VisibleArea, nullptr, {});
 }
 
+PitchDataModel::~PitchDataModel()
+{
+    SetLabelSet (nullptr);
+}
+
+void PitchDataModel::SetLabelSet (std::shared_ptr<MarkerLabelSet> labelSet)
+{
+    if (m_labelSet != nullptr)
+        m_labelSet->removeListener (this);
+
+    m_labelSet = std::move (labelSet);
+
+    if (m_labelSet != nullptr)
+        m_labelSet->addListener (this);
+}
+
 void PitchDataModel::BuildPitchViewerTree (const juce::ValueTree& savedTree)
 {
     m_tree.removeAllProperties (nullptr);

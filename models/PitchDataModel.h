@@ -14,7 +14,7 @@
     BuildPitchViewerTree, which rebuilds the live tree from it and matches the groups to the song's
     stems. Message thread only.
 */
-class PitchDataModel
+class PitchDataModel : public MarkerLabelSet::Listener
 {
 public:
     /** Told while the tree is rebuilt. The viewer's other callbacks join this list with the viewer. */
@@ -48,6 +48,11 @@ public:
     };
 
     PitchDataModel();
+    ~PitchDataModel() override;
+
+    /** Colours the groups with the scheme (shared with the piano bar; null for none) and listens to it
+        instead of the previous one. */
+    void SetLabelSet (std::shared_ptr<MarkerLabelSet> labelSet);
 
     juce::ValueTree& GetTree() noexcept { return m_tree; }
 
@@ -67,7 +72,7 @@ private:
 
 public:
     juce::CachedValue<juce::Rectangle<double>> m_visibleArea;
-    std::shared_ptr<MarkerLabelSet> m_labelSet; // colours the groups when set
+    std::shared_ptr<MarkerLabelSet> m_labelSet; // colours the groups when set; see SetLabelSet
     int m_saveMidiRegion = 0;
 
 private:

@@ -1,21 +1,29 @@
 #include "app/TheApp.h"
 #include "app/AppLog.h"
+#include "app/PlaylistSongOpener.h"
 
 
 #include "audio/AudioAppFixture.h"
 #include "audio/AudioEngine.h"
+#include "audio/DspProcessor.h"
 #include "audio/MetronomeAudioSource.h"
 #include "audio/MetronomeController.h"
 #include "document/AppSettings.h"
 #include "models/KeySpellingTable.h"
+#include "playlists/PlaylistFixture.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "stems/AudioStemController.h"
+#include "ui/main/MainComponent.h"
+#include "ui/main/MainMenuModel.h"
 #include "ui/main/MainWindow.h"
+#include "ui/workspace/WorkspaceComponent.h"
 #include "ui/tracks/LaneScaleFactor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace
 {
@@ -108,6 +116,18 @@ TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
     EXPECT_FALSE (app.m_settings->m_appSettings[IDs::UseOpenGL]) << "a first run starts without OpenGL";
     EXPECT_FALSE (app.getMainWindow()->isUsingOpenGL());
 
+    // The window shows the menu bar of the application's menu model and the main component with its
+    // control bar; the application's own commands and the window's are known to the command manager.
+    auto& window = *app.getMainWindow();
+    auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+    ASSERT_NE (menuBar, nullptr);
+    EXPECT_NE (dynamic_cast<MainMenuModel*> (menuBar->getModel()), nullptr);
+    ASSERT_NE (window.m_mainComponent, nullptr);
+    EXPECT_EQ (window.getContentComponent(), window.m_mainComponent);
+    EXPECT_GT (window.m_mainComponent->getControlBar().getLeftToolbar().getNumItems(), 0);
+    for (auto id : { (juce::CommandID) TheApp::aboutCommand, (juce::CommandID) TheApp::settingsCommand, MainWindow::saveCommand })
+        EXPECT_NE (app.m_commandManager.getCommandForID (id), nullptr) << id;
+
     // The playlists take their options, folder and track reader from start-up.
     EXPECT_TRUE (app.m_playlistsModel.isAutoAdvance());
     EXPECT_FALSE (app.m_playlistsModel.isRandomPlayback());
@@ -127,6 +147,126 @@ TEST (StartUp, LogsEveryPhaseInOrderAndFinishesWithTheWindowShown)
         EXPECT_TRUE (pianoSettings.hasProperty (key)) << key.toString() << " is stored explicitly";
 }
 
+TEST (StartUp, JoinsTheSongInformationStemsAndSchemesToTheWindow)
+{
+    ScopedHome home ("Wiring");
+    const auto lists = home.home.getChildFile ("lists");
+    lists.createDirectory();
+    const auto active = lists.getChildFile ("active.qvpl"), other = lists.getChildFile ("other.qvpl");
+    active.replaceWithText ("# Quavero Playlist v1.00\r\n# Name=Active\r\nA.qvsong/A.song\r\nB.qvsong/B.song\r\n");
+    other.replaceWithText ("# Quavero Playlist v1.00\r\n# Name=Other\r\n");
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        AppSettings settings (options);
+        settings.m_propertiesFile->setValue (IDs::ActivePlaylist.toString(), active.getFullPathName());
+        settings.save();
+        settings.m_propertiesFile->saveIfNeeded();
+    }
+
+    StartedApp started;
+    auto& app = *started.app;
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &app.m_lookAndFeel);
+
+    // The playlist that was active at the last exit is active again.
+    ASSERT_NE (app.m_playlistsModel.getActivePlaylist(), nullptr);
+    EXPECT_EQ (app.m_playlistsModel.getActivePlaylist()->getPlaylistFile(), active);
+
+    // The player tells the playlists when a song played to its end: the next one opens and plays.
+    for (auto name : { "A", "B" })
+    {
+        const auto bundle = juce::File (app.m_settings->getSongDir()).getChildFile (juce::String (name) + ".qvsong");
+        bundle.createDirectory();
+        bundle.getChildFile (juce::String (name) + ".song").replaceWithText ("<SongData/>");
+    }
+    playlisttest::FakeOpener opener;
+    app.m_playlistsModel.setSongOpener (&opener);
+    ASSERT_TRUE (app.m_playlistsModel.loadSongAt (0, true, true));
+    app.m_transportModel.playState = TransportModel::PlayState::Stopped;
+    app.m_player->notifyEndOfSongReached();
+    EXPECT_EQ (opener.opened.joinIntoString (", "), "A play, B play");
+    app.m_playlistsModel.setSongOpener (app.m_playlistSongOpener.get());
+
+    // Stems: the separation back end, and the one controller that the window's mixer panel reaches.
+    EXPECT_NE (app.m_stemsModel.m_separationProcessor.getBackend(), nullptr);
+    auto* workspace = WorkspaceComponent::getActive();
+    ASSERT_NE (workspace, nullptr);
+    ASSERT_NE (app.m_stemController, nullptr);
+    EXPECT_EQ (app.m_stemController->getPanel(), &workspace->mainPanels.getBottomPanel().mixer);
+
+    // The pitch viewer hears the waveform scheme it colours its groups with.
+    ASSERT_NE (app.m_labelSets.m_waveformSet, nullptr);
+    EXPECT_TRUE (app.m_labelSets.m_waveformSet->hasListener (&app.m_pitchModel));
+
+    // A song opened with a cover: the side bar shows its information once the file is known.
+    auto& sideBar = workspace->sideBar;
+    workspace->setSidePanelDocked (true);
+    sideBar.setCurrentTabIndex (RightSidebarContent::browserTab);
+    auto& info = app.m_songInfoModel;
+    info.m_trackInfo = std::make_shared<MusicTrackInfo>();
+    info.m_trackInfo->tags.coverData = { 0xff, 0xd8, 0xff };
+    app.m_pendingSidePanelTab = 1;
+    info.m_audioFilePath = {};
+    info.NotifyListeners();
+    EXPECT_EQ (sideBar.getCurrentTabIndex(), RightSidebarContent::browserTab);
+    info.m_audioFilePath = home.home.getChildFile ("a.mp3").getFullPathName();
+    info.NotifyListeners();
+    EXPECT_EQ (sideBar.getCurrentTabIndex(), RightSidebarContent::songInfoTab);
+    EXPECT_EQ (app.m_pendingSidePanelTab, 0);
+
+    // Opening a playlist shows the playlist page.
+    app.openFiles (other);
+    EXPECT_EQ (app.m_playlistsModel.getActivePlaylist()->getPlaylistFile(), other);
+    EXPECT_EQ (sideBar.getCurrentTabIndex(), RightSidebarContent::playlistTab);
+}
+
+TEST (StartUp, SettingsThatCannotBeBuiltTwiceLeaveDefaultsThatAreNeverSaved)
+{
+    ScopedHome home ("SettingsThrow");
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        AppSettings settings (options);
+        settings.m_appSettings.setProperty (IDs::ThemeFilename, "Mine.theme", nullptr);
+        settings.save();
+        settings.m_propertiesFile->saveIfNeeded();
+    }
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    auto app = std::make_unique<TheApp>();
+    int attempts = 0;
+    app->createSettings = [&attempts] (const juce::PropertiesFile::Options&) -> std::unique_ptr<AppSettings>
+    {
+        ++attempts;
+        throw std::runtime_error ("settings");
+    };
+    app->initialise ({});
+
+    EXPECT_EQ (attempts, 2);
+    ASSERT_NE (app->m_settings, nullptr);
+    EXPECT_FALSE (app->m_settings->m_appSettings.hasProperty (IDs::ThemeFilename)) << "defaults only";
+    EXPECT_FALSE (app->m_settings->m_propertiesFile->save()) << "never written";
+    EXPECT_NE (app->m_player, nullptr) << "start-up went on";
+
+    const auto lines = juce::StringArray::fromLines (app->m_logger->getLogFile().loadFileAsString());
+    const auto first = lines.indexOf ("Loading AppSettings..."), last = lines.indexOf ("    ...loaded");
+    ASSERT_LT (first, last);
+    int errors = 0;
+    for (int i = first; i < last; ++i)
+        errors += lines[i] == "Error reading settings file. Setting to default values." ? 1 : 0;
+    EXPECT_EQ (errors, 2);
+
+    app->m_settings->m_appSettings.setProperty (IDs::ThemeFilename, "Other.theme", nullptr);
+    app->shutdown();
+    app.reset();
+    juce::JUCEApplicationBase::createInstance = nullptr;
+
+    // The user's file was kept aside before the defaults took over, and nothing was written in its place.
+    EXPECT_FALSE (home.settingsFile().existsAsFile());
+    const auto keptAside = home.settingsFile().getSiblingFile (home.settingsFile().getFileName() + ".unreadable");
+    EXPECT_TRUE (keptAside.loadFileAsString().contains ("Mine.theme"));
+}
+
 TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsClamped)
 {
     ScopedHome home ("Settings");
@@ -138,6 +278,7 @@ TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsCla
         AppSettings settings (options);
         settings.m_uiState.setProperty (IDs::masterVolume, 1.7, nullptr);
         settings.m_appSettings.setProperty (IDs::MarkerTracksScaleFactor, (double) 1.6f, nullptr);
+        settings.m_appSettings.setProperty (IDs::SpacebarPlaysFromLast, 1, nullptr);
         settings.save();
         settings.m_propertiesFile->saveIfNeeded();
     }
@@ -146,6 +287,7 @@ TEST (StartUp, AnUnreadableSettingsFileIsReplacedByDefaultsOnceAndTheVolumeIsCla
         EXPECT_EQ (started.app->m_dspModel.masterVolume.get(), 1.0f);
         EXPECT_EQ (started.phaseLines()[1], "    ...loaded");
         EXPECT_EQ (getLaneScaleFactor(), 1.6f) << "the lanes' scale comes from the settings";
+        EXPECT_TRUE (started.app->m_transportModel.m_spacebarPlaysFromLast);
     }
 
     home.settingsFile().replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=");
@@ -189,6 +331,62 @@ TEST (StartUp, APlayerFailureForgetsOnlyTheAudioSettings)
     EXPECT_TRUE (stored.getValue ("AppSettings").contains ("Mine.theme"));
     EXPECT_TRUE (stored.containsKey ("RecentFiles"));
 
+    app.reset();
+    juce::JUCEApplicationBase::createInstance = nullptr;
+}
+
+TEST (StartUp, APlayerThatCannotBeBuiltEndsTheRunAfterAWarningWithEverythingElseBuilt)
+{
+    ScopedHome home ("PlayerFailure");
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        AppSettings settings (options);
+        juce::XmlElement device ("DEVICESETUP");
+        device.setAttribute ("audioOutputDeviceName", "Card");
+        settings.m_propertiesFile->setValue (AudioEngine::deviceStateKey, &device);
+        settings.m_appSettings.setProperty (IDs::ThemeFilename, "Mine.theme", nullptr);
+        settings.save();
+        settings.m_propertiesFile->saveIfNeeded();
+    }
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    auto app = std::make_unique<TheApp>();
+    int quits = 0;
+    app->quitApplication = [&quits] { ++quits; };
+    app->createProcessor = [] (AudioEngine&) -> std::unique_ptr<DspProcessor> { throw std::runtime_error ("no queue blocks"); };
+    app->initialise ({});
+
+    EXPECT_EQ (quits, 1) << "the loop is asked to stop";
+    EXPECT_EQ (app->m_player, nullptr);
+    EXPECT_EQ (app->m_dspCommunicator, nullptr);
+    EXPECT_NE (app->m_metronomeSource, nullptr) << "the rest is still built";
+    EXPECT_NE (app->m_pianoBarModel.getSynth(), nullptr);
+    EXPECT_NE (app->m_stemController, nullptr);
+    EXPECT_NE (app->getMainWindow(), nullptr);
+
+    const auto lines = juce::StringArray::fromLines (app->m_logger->getLogFile().loadFileAsString());
+    const auto failed = lines.indexOf ("Error Initializing Audio Player.");
+    ASSERT_GE (failed, 0);
+    EXPECT_EQ (lines[failed + 1], "Resetting the audio settings...");
+    EXPECT_GT (lines.indexOf ("    ...created"), failed);
+
+    // Only the audio settings are forgotten.
+    {
+        juce::PropertiesFile::Options options;
+        makeSettingsFileOptions (options);
+        const juce::PropertiesFile stored (options);
+        EXPECT_FALSE (stored.containsKey (AudioEngine::deviceStateKey));
+        EXPECT_TRUE (stored.getValue ("AppSettings").contains ("Mine.theme"));
+    }
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Fatel error initializing audio player");
+    alert->exitModalState (0);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+
+    app->shutdown();
     app.reset();
     juce::JUCEApplicationBase::createInstance = nullptr;
 }

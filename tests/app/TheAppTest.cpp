@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace
 {
 /** How many threads of this process carry the name. */
@@ -88,6 +90,31 @@ TEST (TheApp, RegistersItsModelsUnderTheirNames)
     EXPECT_EQ (app.m_models.Get<MetronomeDataModel> ("Metronome"), &app.m_metronomeModel);
     EXPECT_EQ (app.m_metronomeModel.GetTree().getType().toString(), "Metronome");
 
+    // The twenty names, each answering the member that owns the role.
+    const auto owns = [&app] (const char* name, auto* member)
+    { EXPECT_EQ (app.m_models.Get<std::remove_pointer_t<decltype (member)>> (name), member) << name; };
+    owns ("Dsp", &app.m_dspModel);
+    owns ("Transport", &app.m_transportModel);
+    owns ("Metronome", &app.m_metronomeModel);
+    owns ("Audio", &app.m_audioModel);
+    owns ("AudioThumbnail", &app.m_audioThumbnailModel);
+    owns ("Bars", &app.m_beatsModel);
+    owns ("Chords", &app.m_chordsModel);
+    owns ("Lyric", &app.m_lyricModel);
+    owns ("Sections", &app.m_sectionsModel);
+    owns ("TimeSignatures", &app.m_timeSignatureModel);
+    owns ("Markers", &app.m_notesModel);
+    owns ("ViewArea", &app.m_viewAreaModel);
+    owns ("PhraseTrainer", &app.m_phraseTrainerModel);
+    owns ("KeyTrainer", &app.m_keyTrainerModel);
+    owns ("Stems", &app.m_stemsModel);
+    owns ("SongInfo", &app.m_songInfoModel);
+    owns ("Playlists", &app.m_playlistsModel);
+    owns ("Pitch", &app.m_pitchModel);
+    owns ("SongSheet", &app.m_songSheetModel);
+    owns ("PianoBar", &app.m_pianoBarModel);
+    EXPECT_EQ (app.m_models.size(), 20u);
+
     // Names are matched exactly: tree names, a trailing blank and another case all miss.
     for (auto name : { "Beats", "DspData", "Tonal", "Bars ", "bars" })
     {
@@ -130,17 +157,42 @@ TEST (TheApp, SongInfoSwitchesTheSidePanelOnceAndOnlyWhenTheSongFileIsKnown)
 {
     ScopedApp scoped;
     auto& app = *scoped.app;
+    auto& info = app.m_songInfoModel;
 
-    app.songInfoChanged ("/songs/a.song", true);
+    info.m_audioFilePath = "/songs/a.mp3";
+    app.songInfoChanged (info);
     EXPECT_EQ (app.m_pendingSidePanelTab, 0);
 
     app.m_pendingSidePanelTab = 1;
-    app.songInfoChanged ("", true);
-    app.songInfoChanged ("/songs/", true);
-    EXPECT_EQ (app.m_pendingSidePanelTab, 1);
+    for (auto path : { "", "/songs/" })
+    {
+        info.m_audioFilePath = path;
+        app.songInfoChanged (info);
+        EXPECT_EQ (app.m_pendingSidePanelTab, 1) << path;
+    }
 
-    app.songInfoChanged ("/songs/a.song", true);
+    info.m_audioFilePath = "/songs/a.mp3";
+    app.songInfoChanged (info);
     EXPECT_EQ (app.m_pendingSidePanelTab, 0);
+}
+
+TEST (TheApp, ASongLoadReadsItsCoverFromTheRegisteredSongInfo)
+{
+    ScopedApp scoped (false);
+    auto& app = *scoped.app;
+
+    // Kinds other than song and playlist ask nothing; a song load asks the registry.
+    EXPECT_NO_THROW (app.showSidePanelTabAfterLoad (0));
+    EXPECT_NO_THROW (app.showSidePanelTabAfterLoad (2));
+    try
+    {
+        app.showSidePanelTabAfterLoad (1);
+        ADD_FAILURE() << "a song load reads the song information by its name";
+    }
+    catch (const char* text)
+    {
+        EXPECT_STREQ (text, "DataModelStore::Get: data model name was not found.");
+    }
 }
 
 TEST (TheApp, TheChordsModelFollowsTheRegisteredSoundSettingsAndLeavesThemSafely)

@@ -2,6 +2,7 @@
 
 #include "app/TheApp.h"
 #include "document/AppSettings.h"
+#include "stems/AudioStemController.h"
 
 #include <stdexcept>
 
@@ -47,6 +48,10 @@ BottomPanelContent::BottomPanelContent (DspDataModel& dsp)
 
     setCurrentTabIndex ((int) uiState().getProperty (activeTabKey, 0));
     placePianoToggle();
+
+    // The mixer's strips and buttons reach the models through the application's one stem controller.
+    if (auto* app = TheApp::getApp(); app != nullptr && app->m_stemController != nullptr)
+        app->m_stemController->attachPanel (mixer);
 }
 
 BottomPanelContent::~BottomPanelContent()

@@ -70,7 +70,7 @@ MixPanel::MixPanel (ProgressMonitoredThreadPool* pool)
     finderButton.setBounds (10, 191, 140, 24);
 
     setStemsState (0, false, false);
-    // The stem mix controller attaches here once it exists; until then the panel has no listener.
+    // The bottom panel attaches the application's stem controller; until then the panel has no listener.
 }
 
 MixPanel::~MixPanel()
