@@ -35,7 +35,7 @@ struct AppWindowsTest : ::testing::Test
     /** A window with the native title bar learns its frame from the display server after it opened. */
     static bool settlesAt (juce::Component& window, juce::Rectangle<int> bounds)
     {
-        const auto settled = testsupport::pumpMessagesUntil ([&] { return window.getBounds() == bounds; });
+        const auto settled = testsupport::pumpMessagesUntil ([&] { return window.getBounds() == bounds; }, 20000);
         if (! settled)
             ADD_FAILURE() << window.getBounds().toString() << " instead of " << bounds.toString();
         return settled;
