@@ -11,6 +11,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/workspace/WaveformWorkArea.h"
 #include "document/SongFileReader.h"
+#include "jobs/Analyzers.h"
 #include "stems/AudioFilesInFolder.h"
 
 #include <iostream>
@@ -682,7 +683,8 @@ void SongDocument::loadAudio()
 
 bool SongDocument::isAnyAnalysisEnabled() const
 {
-    for (const auto* flag : { &computeTuning, &computeBeats, &computeChords, &computeSections, &computeKey })
+    // The tuning alone starts no run: it comes with the others.
+    for (const auto* flag : { &computeBeats, &computeChords, &computeSections, &computeKey })
         if ((bool) flag->get())
             return true;
     return false;
@@ -738,7 +740,9 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
         for (auto* flag : { &computeKey, &computeSections, &computeChords, &computeBeats })
             flag->setValue (false, nullptr);
 
-    if (isAnyAnalysisEnabled() && m_algoController == nullptr)
+    if (! isAnyAnalysisEnabled())
+        Analyzers::SetAlgorithmsIdle (true);
+    else if (m_algoController == nullptr)
         beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false, hooksOfThisDocument()));
 
     // Lyrics lying beside the audio (take.lrc for take.wav) fill a song that has none.

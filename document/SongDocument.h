@@ -179,7 +179,7 @@ public:
     /** Fills the lyrics' empty title, album and artist from the song's names. */
     void fillLyricsInfo();
 
-    /** Any of the five analysis flags is set. */
+    /** Beats, chords, sections or the key still wait for their analysis. */
     bool isAnyAnalysisEnabled() const;
 
     void onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus status,

@@ -2,6 +2,7 @@
 #include "audio/MultiMixer.h"
 #include "audio/ProgressableMemoryAudioSource.h"
 #include "document/SongDocument.h"
+#include "jobs/Analyzers.h"
 #include "models/Identifiers.h"
 #include "support/ScriptedPromptService.h"
 #include "ui/workspace/WaveformWorkArea.h"
@@ -253,14 +254,17 @@ TEST_F (SongFile, HalfASecondOfAudioClearsTheAnalysisFlagsAndStartsNoRun)
     document->Activate();
     const auto audio = writeSine ("audio/short.wav", 0.5);
     document->setAudioFilename (audio.getFullPathName());
-    document->computeTuning.setValue (false, nullptr);
+    document->computeTuning.setValue (true, nullptr);
+    Analyzers::SetAlgorithmsIdle (false);
     document->loadAudio();
 
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
     testsupport::pumpMessagesFor (50);
     for (const auto* flag : { &document->computeKey, &document->computeSections, &document->computeChords, &document->computeBeats })
         EXPECT_FALSE ((bool) flag->get());
+    EXPECT_TRUE ((bool) document->computeTuning.get()) << "kept, and alone it starts no run";
     EXPECT_EQ (document->m_algoController, nullptr);
+    EXPECT_TRUE (Analyzers::algorithmsIdle);
     document->Deactivate();
 }
 
