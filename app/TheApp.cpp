@@ -10,6 +10,7 @@
 #include "app/DroppedFileRules.h"
 #include "app/KeyboardHelpWindow.h"
 #include "app/PlaylistSongOpener.h"
+#include "app/StateDump.h"
 #include "app/SystemReport.h"
 #include "app/dbg_stream_for_cout.h"
 #include "analysis/beats/BeatModel.h"
@@ -126,6 +127,7 @@ void TheApp::initialise (const juce::String&)
     juce::Logger::writeToLog ("Creating main window...");
     createMainWindow();
     juce::Logger::writeToLog ("    ...created");
+    StateDump::startIfAsked (*this);
 
     // Phase 6
     m_tooltipWindow.setMillisecondsBeforeTipAppears (1200);
@@ -548,6 +550,7 @@ void TheApp::shutdown()
     // The update check stops (its result unposted) and its dialog closes while the look-and-feel is alive.
     LatestVersionCheckerAndUpdater::deleteInstance();
 
+    StateDump::stop();
     m_keyboardHelpWindow.reset();
     m_karaokeWindow.reset();
     m_mainWindow.reset();

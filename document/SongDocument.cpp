@@ -1290,8 +1290,12 @@ AlgoController::Hooks SongDocument::analysisHooks()
                                              return;
                                          }
 
+                                         // As the re-analysis command does: the default levels become the
+                                         // section lanes, which also marks the sections as computed.
                                          auto& sections = sectionsApp->m_sectionsModel;
                                          sections.SetHierarchy (hierarchy, undo);
+                                         sections.SetMainIndex (sections.GetDefaultHierarchyIndex(), undo);
+                                         sections.SetSubIndex (sections.GetDefaultSubIndex(), undo);
                                          done (sections.m_sectionsTree, 1);
                                      });
     };

@@ -16,6 +16,8 @@ packages=(
   libbenchmark-dev fonts-roboto libexpat1-dev
   # real parts the tests start
   xvfb xauth x11-utils openbox imagemagick jackd2 libgl1-mesa-dri sox lame vorbis-tools
+  # the end-to-end test drives the window with key presses and clicks
+  xdotool
 )
 
 # npm may come from elsewhere than Debian: only a missing command asks for Debian's.

@@ -262,7 +262,7 @@ TEST_F (Document, MetadataOnlyWhereEmptyKeepsAFileNamedSongButUpdatesTheRecord)
     EXPECT_EQ (document->songName.get().toString(), "Typed");
 }
 
-TEST_F (Document, TheAnalysisRunsSectionsIntoTheSectionsModel)
+TEST_F (Document, TheAnalysisRunsSectionsIntoTheSectionsModelAndItsLanes)
 {
     // A minute of two alternating chords, four seconds each, with a beat every half second.
     const auto seconds = 48.0;
@@ -294,4 +294,8 @@ TEST_F (Document, TheAnalysisRunsSectionsIntoTheSectionsModel)
     auto& sections = app.app->m_sectionsModel;
     EXPECT_EQ (delivered, sections.m_sectionsTree);
     EXPECT_GT (sections.m_hierarchy.getNumChildren(), 0);
+
+    // The default level becomes the section lane: without it the song asks for sections at every load.
+    EXPECT_EQ (sections.m_mainIndex.get(), sections.GetDefaultHierarchyIndex());
+    EXPECT_GT (sections.m_sectionTimings.getNumChildren(), 0);
 }
