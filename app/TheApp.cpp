@@ -659,8 +659,25 @@ std::shared_ptr<SongDocument> TheApp::openSongDocument (const juce::File& givenF
     if (loadMode == 3)
         loadMode = startPlayingOnLoad (m_settings.get()) ? 1 : 0;
 
+    // The window reads the song only after the current one has closed: a file that is no song is
+    // refused now, while the current song is still open and the caller can still be told.
+    juce::ValueTree checked;
+    if (const auto readable = SongDocument::readSongFile (file, checked); readable.failed())
+    {
+        tellSongFileFailure (file, readable);
+        return nullptr;
+    }
+
     auto document = std::make_shared<SongDocument> (m_audioModel, file, loadMode);
     return editDocument (document) ? document : nullptr;
+}
+
+void TheApp::tellSongFileFailure (const juce::File& songFile, const juce::Result& failure)
+{
+    m_alerts->tell ({ PromptService::Icon::warning, TRANS ("Failed to open file..."),
+                      TRANS ("There was an error while trying to load the file: FLNM").replace ("FLNM", "\n" + songFile.getFullPathName())
+                          + "\n\n" + failure.getErrorMessage(),
+                      { "OK" } });
 }
 
 bool TheApp::openPlaylist (const juce::File& file)

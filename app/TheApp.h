@@ -200,8 +200,12 @@ public:
 
     /** Opens a ".song" file (or a bundle) as the edited song with the load mode (3: 1 or 0 from
         "OnAudioSongLoadedStartPlaying"); null when nothing was opened, also when the user kept the
-        current song or a count-in runs. */
+        current song, a count-in runs or the file is no song (the user is told). The document may still
+        wait for the window to switch songs; it is read then. */
     std::shared_ptr<SongDocument> openSongDocument (const juce::File& songFile, int loadMode);
+
+    /** Tells the user that the song file could not be read, and why. */
+    void tellSongFileFailure (const juce::File& songFile, const juce::Result& failure);
 
     /** Opens the song of an audio file, or of stem files lying in one folder (stems not empty): its
         existing song (unless a new one is asked for), else a new one; null when nothing was opened. */

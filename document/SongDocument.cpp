@@ -11,6 +11,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/workspace/WaveformWorkArea.h"
 #include "document/SongFileReader.h"
+#include "jobs/Analyzers.h"
 #include "stems/AudioFilesInFolder.h"
 
 #include <iostream>
@@ -36,6 +37,18 @@ juce::ValueTree appSettingsTree()
 {
     auto* app = TheApp::getApp();
     return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_appSettings : juce::ValueTree();
+}
+
+/** No song source to play, or the read position that the audio thread publishes has reached the
+    source's end (it may step past it by part of a block). */
+bool playerHasPlayedToEnd (SongAudioPlayer* player)
+{
+    const auto source = player != nullptr ? player->getCurrentSource() : nullptr;
+    if (source == nullptr)
+        return true;
+
+    const auto* processor = player->getProcessorIfSet();
+    return processor != nullptr && processor->getSourcePosition() >= source->getTotalLength();
 }
 
 template <typename Model>
@@ -173,6 +186,11 @@ void SongDocument::bindSongTree()
 //==============================================================================
 void SongDocument::Activate()
 {
+    // A song that was neither read from a file nor created as a bundle gets its children here: the
+    // models would otherwise be bound to trees that belong to no song, and lose what is put in them.
+    if (! m_analyzers.isValid())
+        bindSongTree();
+
     m_isActive = true;
     m_changedWhileLoading = false;
     m_resetAfterLoad = true;
@@ -372,7 +390,36 @@ void SongDocument::beginAutomaticAnalysis (std::unique_ptr<AlgoController> contr
 void SongDocument::runAllAlgorithms (bool userRequest)
 {
     m_algoController.reset();
-    m_algoController = AlgoController::runAllAlgorithms (this, &m_undoManager, userRequest, analysisHooks());
+    m_algoController = AlgoController::runAllAlgorithms (this, &m_undoManager, userRequest, hooksOfThisDocument());
+    updateLaneControlsEnabled();
+}
+
+AlgoController::Hooks SongDocument::hooksOfThisDocument()
+{
+    auto hooks = analysisHooks();
+
+    // A run may end after its document was closed, or while it is being destroyed.
+    hooks.updateLaneControls = [weak = weak_from_this()]
+    {
+        if (const auto document = weak.lock())
+            document->updateLaneControlsEnabled();
+    };
+    return hooks;
+}
+
+void SongDocument::updateLaneControlsEnabled()
+{
+    // Only the open song's state is shown in the lanes.
+    auto* workArea = WaveformWorkArea::getActive();
+    auto* beats = findModel<BeatsDataModel> ("Bars");
+    if (workArea == nullptr || beats == nullptr || ! m_isActive)
+        return;
+
+    const auto beatTimes = beats->GetBeatTimings();
+    if (isAnalysisRunning() || beatTimes == nullptr || beatTimes->size() <= 1)
+        workArea->setTracksBusy (true, true, true, true, false);
+    else
+        workArea->setTracksBusy (computeBeats.get(), computeChords.get(), computeSections.get(), computeKey.get(), true);
 }
 
 //==============================================================================
@@ -517,12 +564,17 @@ juce::String SongDocument::getDocumentTitle()
     return name.isNotEmpty() ? name : juce::String ("Untitled");
 }
 
+juce::Result SongDocument::readSongFile (const juce::File& file, juce::ValueTree& tree)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return SongFileReader::parse (bytes.getData(), bytes.getSize(), tree);
+}
+
 juce::Result SongDocument::loadDocument (const juce::File& file)
 {
     juce::ValueTree tree;
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    if (const auto result = SongFileReader::parse (bytes.getData(), bytes.getSize(), tree); result.failed())
+    if (const auto result = readSongFile (file, tree); result.failed())
         return result;
 
     m_songTree.removeListener (this);
@@ -631,7 +683,8 @@ void SongDocument::loadAudio()
 
 bool SongDocument::isAnyAnalysisEnabled() const
 {
-    for (const auto* flag : { &computeTuning, &computeBeats, &computeChords, &computeSections, &computeKey })
+    // The tuning alone starts no run: it comes with the others.
+    for (const auto* flag : { &computeBeats, &computeChords, &computeSections, &computeKey })
         if ((bool) flag->get())
             return true;
     return false;
@@ -684,11 +737,13 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
 
     // Too short to hold beats, chords, sections or a key.
     if (lengthSeconds < 1.0)
-        for (auto* flag : { &computeKey, &computeSections, &computeChords, &computeBeats, &computeTuning })
+        for (auto* flag : { &computeKey, &computeSections, &computeChords, &computeBeats })
             flag->setValue (false, nullptr);
 
-    if (isAnyAnalysisEnabled() && m_algoController == nullptr)
-        beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false, analysisHooks()));
+    if (! isAnyAnalysisEnabled())
+        Analyzers::SetAlgorithmsIdle (true);
+    else if (m_algoController == nullptr)
+        beginAutomaticAnalysis (AlgoController::runAllAlgorithms (this, &m_undoManager, false, hooksOfThisDocument()));
 
     // Lyrics lying beside the audio (take.lrc for take.wav) fill a song that has none.
     if (app != nullptr && m_lyric.getNumChildren() <= 1 && m_audioModel.audioFilename.get().isNotEmpty())
@@ -717,6 +772,8 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
 
         m_songTree.setProperty (IDs::AttDwnLyrics, true, nullptr);
     }
+
+    updateLaneControlsEnabled();
 }
 
 void SongDocument::resetAfterLoad()
@@ -951,6 +1008,10 @@ juce::Result SongDocument::saveDocument (const juce::File& file)
             audio.copyFileTo (copy);
     }
 
+    // 5. A song opened without a view of its own that has played to its end starts from the top again.
+    if (app != nullptr && m_isActive && m_hadNoViewState && playerHasPlayedToEnd (app->m_player.get()))
+        app->m_transportModel.SetPlayheadTime (true, 0.0);
+
     // 6. A new song outside the songs folder asks where it goes.
     if (m_isNewSong)
     {
@@ -1112,7 +1173,10 @@ void SongDocument::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { not
 void SongDocument::sectionTimingsChanged (juce::ValueTree& sectionTimings, juce::UndoManager*)
 {
     if (sectionTimings.isValid() && sectionTimings.getNumChildren() > 0)
+    {
         computeSections = false;
+        updateLaneControlsEnabled();
+    }
 }
 
 void SongDocument::timeSignaturesChanged (const juce::ValueTree&, juce::UndoManager*)
@@ -1125,13 +1189,19 @@ void SongDocument::timeSignaturesChanged (const juce::ValueTree&, juce::UndoMana
 void SongDocument::chordsChanged (juce::ValueTree& chordsTree, juce::UndoManager*)
 {
     if (chordsTree.isValid() && chordsTree.getNumChildren() > 0)
+    {
         computeChords = false;
+        updateLaneControlsEnabled();
+    }
 }
 
 void SongDocument::keyChanged (const juce::String&, int, const juce::String&)
 {
     if (isAnalysisRunning())
+    {
         computeKey = false;
+        updateLaneControlsEnabled();
+    }
 }
 
 void SongDocument::tuningChanged (float, float)
@@ -1166,7 +1236,14 @@ void SongDocument::beatTimingsChanged (std::shared_ptr<const BeatTimings> beats,
         return;
 
     computeBeats = false;
+    updateLaneControlsEnabled();
     noteChange();
+}
+
+void SongDocument::lyricsReplaced (LyricDataModel&, juce::ValueTree&, juce::UndoManager*)
+{
+    setChangedFlag (true);
+    updateLaneControlsEnabled();
 }
 
 void SongDocument::pitchSettingChanged (int, const juce::String&, float)

@@ -87,6 +87,10 @@ public:
     /** The main component's "Show Waveform", invoked for a new song. */
     static constexpr juce::CommandID showWaveformCommand = 0x200014;
 
+    /** Enables the open song's analysis lanes whose results are in; all of them wait (and the other
+        lanes with them) while an analysis runs or the song has no beats yet. */
+    void updateLaneControlsEnabled();
+
     /** What the analysis controller cannot reach by itself: the section analysis. */
     static AlgoController::Hooks analysisHooks();
 
@@ -141,6 +145,9 @@ public:
     //==============================================================================
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;
+
+    /** Reads a song file into the tree without touching any document; the failures of loadDocument. */
+    static juce::Result readSongFile (const juce::File& file, juce::ValueTree& tree);
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
 
@@ -172,7 +179,7 @@ public:
     /** Fills the lyrics' empty title, album and artist from the song's names. */
     void fillLyricsInfo();
 
-    /** Any of the five analysis flags is set. */
+    /** Beats, chords, sections or the key still wait for their analysis. */
     bool isAnyAnalysisEnabled() const;
 
     void onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus status,
@@ -218,10 +225,12 @@ public:
     void beatTimingsChanged (std::shared_ptr<const BeatTimings> beats, bool isTransient, bool isRefreshOnly) override;
     void pitchSettingChanged (int code, const juce::String& text, float value) override;
     void songInfoChanged (SongInfoDataModel& model) override;
+    void lyricsReplaced (LyricDataModel&, juce::ValueTree& lyricTree, juce::UndoManager*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
 private:
     bool isAnalysisRunning() const { return m_algoController != nullptr && m_algoController->isRunning(); }
+    AlgoController::Hooks hooksOfThisDocument();
     juce::ValueTree findOrAppendChild (juce::ValueTree parent, const juce::Identifier& type);
     void setRootText (juce::ValueTreePropertyWithDefault& property, const juce::String& text, bool notify);
     void noteChange();

@@ -1,6 +1,8 @@
 #include "audio/AudioAppFixture.h"
 #include "audio/MultiMixer.h"
+#include "audio/ProgressableMemoryAudioSource.h"
 #include "document/SongDocument.h"
+#include "jobs/Analyzers.h"
 #include "models/Identifiers.h"
 #include "support/ScriptedPromptService.h"
 #include "ui/workspace/WaveformWorkArea.h"
@@ -252,14 +254,17 @@ TEST_F (SongFile, HalfASecondOfAudioClearsTheAnalysisFlagsAndStartsNoRun)
     document->Activate();
     const auto audio = writeSine ("audio/short.wav", 0.5);
     document->setAudioFilename (audio.getFullPathName());
+    document->computeTuning.setValue (true, nullptr);
+    Analyzers::SetAlgorithmsIdle (false);
     document->loadAudio();
 
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([this] { return document->m_audioLoadTask == nullptr; }));
     testsupport::pumpMessagesFor (50);
-    for (const auto* flag : { &document->computeKey, &document->computeSections, &document->computeChords, &document->computeBeats,
-                              &document->computeTuning })
+    for (const auto* flag : { &document->computeKey, &document->computeSections, &document->computeChords, &document->computeBeats })
         EXPECT_FALSE ((bool) flag->get());
+    EXPECT_TRUE ((bool) document->computeTuning.get()) << "kept, and alone it starts no run";
     EXPECT_EQ (document->m_algoController, nullptr);
+    EXPECT_TRUE (Analyzers::algorithmsIdle);
     document->Deactivate();
 }
 
@@ -408,4 +413,111 @@ TEST_F (SongFile, LyricsBesideTheAudioFillASongWithoutLyricsAndShowTheirLane)
     EXPECT_TRUE (lines.contains ("Hello") && lines.contains ("World")) << lines.joinIntoString ("|");
     EXPECT_TRUE (workArea.getLyricTrack()->isVisible());
     document->Deactivate();
+}
+
+TEST_F (SongFile, ASaveRewindsASongWithoutAViewOfItsOwnThatPlayedToItsEnd)
+{
+    auto& theApp = *app.app;
+    ASSERT_EQ (app.getEngine().InitialiseAudioDevice (nullptr, {}), "");
+    theApp.initialisePlayer();
+    audiotest::AudioApp::settle();
+
+    // A one-second song in the player.
+    ReferenceCountedBuffer::Ptr buffer = new ReferenceCountedBuffer ("song", 44100.0, 2, 44100);
+    buffer->audio.clear();
+    buffer->numSamplesLoaded = 44100;
+    theApp.m_audioModel.SetAudioSource ("song.wav", std::make_shared<ProgressableMemoryAudioSource> (buffer, 44100.0), false,
+                                        AudioFileLoader::Finished);
+    theApp.m_audioModel.audioLength = 1.0;
+    theApp.m_player->SetAudioSource (false);
+
+    prompts.answerWith ("Cancel"); // the song's own audio name is empty
+    document->Activate();
+    const auto target = folder.getChildFile ("songs/Played.qvsong/Played.song");
+    target.getParentDirectory().createDirectory();
+    document->setFile (target);
+
+    auto& transport = theApp.m_transportModel;
+    juce::AudioBuffer<float> out (2, 512);
+    const auto play = [&] (int blocks)
+    {
+        transport.SetPlayState (TransportModel::PlayState::Playing);
+        for (int i = 0; i < blocks; ++i)
+            theApp.m_player->audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 512, {});
+        transport.SetPlayState (TransportModel::PlayState::Stopped);
+    };
+
+    struct Case { bool hadNoView; double from; int blocks; double after; };
+    for (auto c : { Case { true, 0.9, 20, 0.0 }, Case { false, 0.9, 20, 0.9 }, Case { true, 0.2, 2, 0.2 } })
+    {
+        transport.SetPlayheadTime (true, c.from);
+        play (c.blocks); // the transport's playhead is not moved by playback here: only the player's position is
+        document->m_hadNoViewState = c.hadNoView;
+        ASSERT_TRUE (document->saveDocument (target).wasOk());
+        EXPECT_EQ (transport.playheadTime.get(), c.after) << c.hadNoView << c.from;
+        EXPECT_EQ (transport.lastPlayheadStartTime.get(), c.after) << "also where playback starts again";
+    }
+
+    // Nothing to play: the song starts from the top.
+    theApp.m_audioModel.SetAudioSource ({}, nullptr, false, AudioFileLoader::Cleared);
+    theApp.m_player->SetAudioSource (false);
+    ASSERT_EQ (theApp.m_player->getCurrentSource(), nullptr);
+    transport.SetPlayheadTime (true, 0.4);
+    document->m_hadNoViewState = true;
+    ASSERT_TRUE (document->saveDocument (target).wasOk());
+    EXPECT_EQ (transport.playheadTime.get(), 0.0);
+    document->Deactivate();
+}
+
+TEST_F (SongFile, AnalysisLanesWaitForBeatsAndRunsAndOpenAsResultsArrive)
+{
+    auto& theApp = *app.app;
+    juce::ValueTree layout ("Layout");
+    WaveformWorkArea workArea (layout, &theApp.m_viewAreaModel, &theApp.m_transportModel, &theApp.m_audioThumbnailModel,
+                               &theApp.m_beatsModel, &theApp.m_audioModel, &theApp.m_stemsModel);
+
+    // Enabled lanes, in the order bars, chords, sections, notes, lyrics.
+    const auto lanes = [&]
+    {
+        juce::String state;
+        for (juce::Component* lane : std::initializer_list<juce::Component*> { workArea.getBarTrack(), workArea.getChordTrack(),
+                                                                              workArea.getSectionTrack(), workArea.getNotesTrack(),
+                                                                              workArea.getLyricTrack() })
+            state << (lane->isEnabled() ? "1" : "0");
+        return state;
+    };
+
+    prompts.answerWith ("Cancel"); // no audio
+    document->Activate();
+    document->updateLaneControlsEnabled();
+    EXPECT_EQ (lanes(), "00000") << "no beats yet: nothing can be edited";
+
+    // Beats arrive: their lane opens, and with it the lyrics; the rest still waits for its analyses.
+    auto bars = std::make_shared<BeatTimings>();
+    for (int i = 0; i < 5; ++i)
+        bars->push_back ({ 0.5f * (float) i, i, 1, 0 });
+    theApp.m_beatsModel.SetBeatTimingsAsIs (bars, true, nullptr, true);
+    ASSERT_FALSE ((bool) document->computeBeats.get());
+    EXPECT_EQ (lanes(), "10001");
+
+    juce::ValueTree chords (IDs::Chords);
+    chords.appendChild (juce::ValueTree (IDs::Marker), nullptr);
+    document->chordsChanged (chords, nullptr);
+    EXPECT_EQ (lanes(), "11001");
+
+    // A run closes every lane until it ends, and its end opens them again as the flags say.
+    document->runAllAlgorithms (false);
+    ASSERT_NE (document->m_algoController, nullptr);
+    ASSERT_TRUE (document->m_algoController->isRunning());
+    EXPECT_EQ (lanes(), "00000");
+    document->m_algoController->AbortProcessing();
+    document->m_algoController->RunPendingAlgorithms();
+    ASSERT_FALSE (document->m_algoController->isRunning());
+    EXPECT_EQ (lanes(), "11001");
+
+    // A song that is not open leaves the lanes alone.
+    document->Deactivate();
+    workArea.setTracksBusy (true, true, true, true, false);
+    document->updateLaneControlsEnabled();
+    EXPECT_EQ (lanes(), "00000");
 }

@@ -262,11 +262,7 @@ bool MainWindow::loadPendingDocument()
         return true;
 
     if (auto* app = TheApp::getApp())
-        app->m_alerts->tell ({ PromptService::Icon::warning, TRANS ("Failed to open file..."),
-                               TRANS ("There was an error while trying to load the file: FLNM")
-                                       .replace ("FLNM", "\n" + file.getFullPathName())
-                                   + "\n\n" + result.getErrorMessage(),
-                               { "OK" } });
+        app->tellSongFileFailure (file, result);
     return false;
 }
 
@@ -291,10 +287,11 @@ void MainWindow::handOverWorkspace (SongDocument& document)
     if (panels == nullptr)
         return;
 
-    // The main panels select the bottom tab the song was left with. The lanes stay enabled: nothing
-    // enables them again yet once analyses finish.
+    // The main panels select the bottom tab the song was left with. The lanes wait for the song: its
+    // document enables them as its audio and analysis results arrive.
     panels->setLayoutTree (workspace);
     panels->getWorkArea().setLayoutTree (workspace);
+    panels->getWorkArea().setTracksBusy (true, true, true, true, false);
 }
 
 void MainWindow::valueChanged (juce::Value&)

@@ -259,6 +259,34 @@ TEST (MainWindow, ASongThatFailsToLoadLeavesNoSong)
     EXPECT_TRUE (f.alerts.notices().back().message.contains (broken->getFile().getFullPathName()));
 }
 
+TEST (MainWindow, OpeningAFileThatIsNoSongKeepsTheOpenSongAndReportsNothingOpened)
+{
+    Window f;
+    auto& w = f.window();
+    auto first = f.document (f.writeSong ("Still Open"));
+    ASSERT_TRUE (w.EditDocument (first));
+    ASSERT_TRUE (f.waitForSwitch());
+
+    // Refused before the open song is asked to close: the caller (a playlist, say) learns at once.
+    const auto foreign = f.writeSong ("Foreign", "<Playlist/>");
+    EXPECT_EQ (f.app.openSongDocument (foreign, 0), nullptr);
+    EXPECT_EQ (w.m_pendingDocument, nullptr);
+    EXPECT_EQ (w.m_currentDocument, first);
+    EXPECT_FALSE (first->m_isClosing);
+    EXPECT_TRUE (first->m_isActive);
+    ASSERT_FALSE (f.alerts.notices().empty());
+    EXPECT_EQ (f.alerts.notices().back().title, "Failed to open file...");
+    EXPECT_TRUE (f.alerts.notices().back().message.contains (foreign.getFullPathName()));
+    EXPECT_TRUE (f.alerts.notices().back().message.endsWith ("Not a valid song file"));
+
+    // A song is handed to the window and read when it switches.
+    const auto next = f.app.openSongDocument (f.writeSong ("Next"), 0);
+    ASSERT_NE (next, nullptr);
+    EXPECT_EQ (w.m_pendingDocument, next);
+    ASSERT_TRUE (f.waitForSwitch());
+    EXPECT_EQ (w.m_currentDocument, next);
+}
+
 TEST (MainWindow, WhileStemFilesAreSavedTheNextSongAndTheQuitWait)
 {
     Window f;
@@ -515,6 +543,12 @@ TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
     EXPECT_EQ (workspace->mainPanels.getBottomPanel().getCurrentTabIndex(), 1);
     ASSERT_NE (workspace->getWorkArea().getNotesTrack(), nullptr);
     EXPECT_TRUE (workspace->getWorkArea().getNotesTrack()->isVisible());
+    // Its lanes wait for the song's beats and analyses, also once the work area as a whole opens with audio.
+    workspace->getWorkArea().setEnabled (true);
+    for (juce::Component* lane : std::initializer_list<juce::Component*> { workspace->getWorkArea().getBarTrack(),
+                                                                          workspace->getWorkArea().getChordTrack(),
+                                                                          workspace->getWorkArea().getLyricTrack() })
+        EXPECT_FALSE (lane->isEnabled());
 
     // The application's metronome-options command reaches the practice tools under the work area.
     ASSERT_TRUE (app.showMetronomeOptions != nullptr);
@@ -527,11 +561,10 @@ TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
     EXPECT_FALSE (area.getLyricTrack()->isVisible());
     const auto lrc = testsupport::freshOutputFolder ("WorkspaceLrc").getChildFile ("Song.lrc");
     lrc.replaceWithText ("[00:01.00]First line\n[00:02.00]Second line\n");
-    // This fixture's song has no audio, so nothing bound the lyrics; give them a tree of their own.
-    juce::ValueTree lyricTree (IDs::Lyric);
-    app.m_lyricModel.SetTree (lyricTree, nullptr);
+    // The new song was never read nor written, and its lyrics are its own all the same.
     app.openFiles (lrc);
-    EXPECT_GE (app.m_lyricModel.GetTree().getNumChildren(), 2);
+    EXPECT_EQ (app.m_lyricModel.GetTree(), song->m_lyric);
+    EXPECT_GE (song->m_songTree.getChildWithName (IDs::Lyric).getNumChildren(), 2);
     EXPECT_TRUE (area.getLyricTrack()->isVisible());
 
     // Downloaded lyrics show the lyric lane.
