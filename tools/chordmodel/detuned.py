@@ -36,7 +36,7 @@ def main():
     parser.add_argument("--cents", type=float, default=25.0)
     parser.add_argument("--runner", required=True)
     parser.add_argument("--chord-models", help="container to use in place of the built-in one")
-    parser.add_argument("-j", "--jobs", type=int, default=3)
+    parser.add_argument("-j", "--jobs", type=int, default=2)
     args = parser.parse_args()
     extra = ["--chord-models", os.path.abspath(args.chord_models)] if args.chord_models else []
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:

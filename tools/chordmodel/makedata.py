@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Training data for the chord models: the project's own frame chroma with chord labels.
 
-Two sources, each a list of items written to one folder:
-- kit songs of the train split (plain renders of the evaluation kit, as they are);
+Three sources, each a list of items written to one folder:
+- kit songs of the train split, plain renders (as the kit makes them);
+- kit songs of the train split, realistic renders (sound fonts, recorded drum kits, amps, mastering);
 - chord clips (chordgen.py): every quality on all roots in many voicings and instruments.
 
 Per item it writes NAME.chroma.f32 (float32, T x 60: 5 pitch bands of 12 pitch classes, lowest
@@ -25,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "eval"))
 import chordgen  # noqa: E402
+import realistic  # noqa: E402
 import songgen  # noqa: E402
 from generate import seed_list  # noqa: E402
 
@@ -40,6 +42,10 @@ KIT_QUALITIES = {
     ("dim", None): "dim", ("aug", None): "aug", ("sus2", None): "sus2", ("sus4", None): "sus4",
     ("min6", None): "min", ("maj6", None): "maj6", ("maj6", "3"): "maj6",
 }
+
+
+# Realistic renders are short songs: more songs, sound fonts and kits for the same time.
+REALISTIC_SECONDS = (30.0, 60.0)
 
 
 def kit_chords(lab_path):
@@ -88,19 +94,42 @@ def kit_mix(seed, tuning_cents=None):
     return mix, truth
 
 
-def kit_song(seed, out_dir, runner, renders):
-    name = f"kit-{renders}-{seed}"
+def kit_song(seed, out_dir, runner):
+    name = f"kit-plain-{seed}"
     if os.path.exists(os.path.join(out_dir, name + ".chords")):
         return name
-    if renders != "plain":
-        # The realistic renders join here once the kit has them: one more branch, same files.
-        raise SystemExit(f"the kit has no {renders} renders yet")
     mix, truth = kit_mix(seed)
     with tempfile.TemporaryDirectory(prefix="chordmodel-") as tmp:
         lab = os.path.join(tmp, "chords.lab")
         songgen.write_text(lab, [f"{s:.6f}\t{e:.6f}\t{label}" for s, e, label in truth["chords"]])
         chords = kit_chords(lab)
     write_item(out_dir, name, mix, chords, runner)
+    return name
+
+
+def realistic_folder(seed):
+    """A realistic render of the kit (30 to 60 s), taken from the kit's cache when there is one
+    (a render made with stems has the same mix), else rendered into it."""
+    for stems in (False, True):
+        folder = os.path.join(realistic.cache_root(), f"{seed}{'-stems' if stems else ''}-"
+                              f"{REALISTIC_SECONDS[0]:g}-{REALISTIC_SECONDS[1]:g}")
+        if os.path.exists(os.path.join(folder, "song.json")):
+            return folder
+    return realistic.cached_song(seed, False, *REALISTIC_SECONDS)
+
+
+def realistic_song(seed, out_dir, runner):
+    name = f"kit-realistic-{seed}"
+    if os.path.exists(os.path.join(out_dir, name + ".chords")):
+        return name
+    folder = realistic_folder(seed)
+    part = os.path.join(out_dir, name + ".chroma.f32.part")
+    subprocess.run([runner, "chroma", os.path.join(folder, "mix.wav"), part], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.replace(part, os.path.join(out_dir, name + ".chroma.f32"))
+    songgen.write_text(os.path.join(out_dir, name + ".chords"),
+                       [f"{s:.6f}\t{e:.6f}\t{r}\t{q}" for s, e, r, q in
+                        kit_chords(os.path.join(folder, "chords.lab"))])
     return name
 
 
@@ -115,20 +144,20 @@ def clip(seed, out_dir, runner):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--kit-seeds", type=seed_list, default=[])
-    parser.add_argument("--kit-renders", default="plain",
-                        help="comma-separated kit render kinds: plain (realistic once the kit has it)")
+    parser.add_argument("--realistic-seeds", type=seed_list, default=[],
+                        help="kit songs of the train split as realistic renders")
     parser.add_argument("--clip-seeds", type=seed_list, default=[])
     parser.add_argument("--out", required=True)
     parser.add_argument("--runner", required=True, help="path of quavero_eval_runner")
-    parser.add_argument("-j", "--jobs", type=int, default=3)
+    parser.add_argument("-j", "--jobs", type=int, default=2)
     args = parser.parse_args()
-    if any(songgen.split_of(s) == "test" for s in args.kit_seeds):
-        parser.error("seeds of the test split (1-999) are not for training or tuning")
+    if any(songgen.split_of(s) != "train" for s in args.kit_seeds + args.realistic_seeds):
+        parser.error("only seeds of the train split (10000 and up) are for training")
     os.makedirs(args.out, exist_ok=True)
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(clip, s, args.out, args.runner) for s in args.clip_seeds]
-        futures += [pool.submit(kit_song, s, args.out, args.runner, r)
-                    for r in args.kit_renders.split(",") for s in args.kit_seeds]
+        futures += [pool.submit(kit_song, s, args.out, args.runner) for s in args.kit_seeds]
+        futures += [pool.submit(realistic_song, s, args.out, args.runner) for s in args.realistic_seeds]
         for done, future in enumerate(futures, start=1):
             future.result()
             if done % 25 == 0 or done == len(futures):

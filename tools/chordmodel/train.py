@@ -52,16 +52,17 @@ def parameter_record():
     return bytes(record)
 
 
-def load_frames(folder, max_frames, seed):
+def load_frames(folders, max_frames, seed, edge_seconds=EDGE_SECONDS):
     """Per quality: (frames, 60) rotated to root C, at most max_frames of them (a seeded draw)."""
     rows = {q: [] for q in chordgen.QUALITY_ORDER}
-    for path in sorted(glob.glob(os.path.join(folder, "*.chords"))):
+    for path in sorted(p for folder in folders for p in glob.glob(os.path.join(folder, "*.chords"))):
         chroma = np.fromfile(path[:-len(".chords")] + ".chroma.f32", "<f4").reshape(-1, BANDS * 12)
         times = np.arange(len(chroma)) * FRAME_SECONDS
         with open(path) as f:
             for line in f:
                 start, end, root, quality = line.split()
-                inside = (times >= float(start) + EDGE_SECONDS) & (times <= float(end) - EDGE_SECONDS)
+                start, end = float(start), float(end)
+                inside = (times >= start + edge_seconds) & (times <= end - edge_seconds)
                 if not inside.any():
                     continue
                 frames = chroma[inside].reshape(-1, BANDS, 12)
@@ -118,18 +119,21 @@ def write_container(path, models):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", required=True, help="folder written by makedata.py")
+    parser.add_argument("--data", required=True, action="append",
+                        help="folder written by makedata.py (repeat for more)")
     parser.add_argument("--out", required=True, help="container file to write")
     parser.add_argument("--components", type=int, default=32)
     parser.add_argument("--components-sharp11", type=int, default=32)
     parser.add_argument("--max-frames", type=int, default=8000, help="frames per quality")
     parser.add_argument("--iterations", type=int, default=100)
     parser.add_argument("--seed", type=int, default=59)
-    parser.add_argument("-j", "--jobs", type=int, default=3)
+    parser.add_argument("--edge-seconds", type=float, default=EDGE_SECONDS,
+                        help="frames this close to a chord change are left out")
+    parser.add_argument("-j", "--jobs", type=int, default=2)
     args = parser.parse_args()
 
     began = time.time()
-    frames = load_frames(args.data, args.max_frames, args.seed)
+    frames = load_frames(args.data, args.max_frames, args.seed, args.edge_seconds)
     for quality in chordgen.QUALITY_ORDER:
         print(f"{quality:8s} {len(frames[quality]):6d} frames", flush=True)
     jobs = [(band, quality, frames[quality],

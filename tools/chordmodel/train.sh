@@ -14,9 +14,9 @@ build=${QUAVERO_BUILD_DIR:-$root/build}
 
 out=$root/resources/models/chord_models.bin
 data=${QUAVERO_CHORD_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/quavero/chordmodel}
-jobs=3
+jobs=2
 kit_seeds=10000-10119
-kit_renders=plain
+realistic_seeds=10060-10088
 clip_seeds=1-500
 valid_seed=1000
 extra=()
@@ -35,7 +35,8 @@ runner=$build/tools/eval/quavero_eval_runner
 
 # The data folder is keyed by the kit's generator, the chord clips and data script, and the
 # runner's chroma of a fixed signal, so that changed code never reuses old features.
-version=$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import songgen; print(songgen.generator_version())")
+versions=$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import songgen, realistic; print(songgen.generator_version(), realistic.realistic_version())")
+read -r version realistic_version <<< "$versions"
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 /usr/bin/python3 - "$probe/probe.wav" <<'PY'
@@ -55,14 +56,18 @@ PY
 "$runner" chroma "$probe/probe.wav" "$probe/probe.f32" > /dev/null 2>&1
 chroma=$(sha1sum "$probe/probe.f32" | cut -c1-10)
 code=$(cat "$here/makedata.py" "$here/chordgen.py" "$here/qualities.tsv" | sha1sum | cut -c1-10)
-# train.py reads the whole folder: the sets of songs and clips are part of its name
-data=$data/$version-$code-$chroma-$kit_renders-$kit_seeds-$clip_seeds
+# train.py reads whole folders: the sets of songs and clips are part of their names
+plain_data=$data/$version-$code-$chroma-plain-$kit_seeds-$clip_seeds
+realistic_data=$data/$realistic_version-$code-$chroma-realistic-$realistic_seeds
 
-/usr/bin/python3 "$here/makedata.py" --kit-seeds "$kit_seeds" --kit-renders "$kit_renders" \
-  --clip-seeds "$clip_seeds" --out "$data" --runner "$runner" -j "$jobs"
+/usr/bin/python3 "$here/makedata.py" --kit-seeds "$kit_seeds" --clip-seeds "$clip_seeds" \
+  --out "$plain_data" --runner "$runner" -j "$jobs"
+/usr/bin/python3 "$here/makedata.py" --realistic-seeds "$realistic_seeds" \
+  --out "$realistic_data" --runner "$runner" -j "$jobs"
 
 mkdir -p "$(dirname "$out")"
-/usr/bin/python3 "$here/train.py" --data "$data" --out "$out" -j "$jobs" "${extra[@]}"
+/usr/bin/python3 "$here/train.py" --data "$plain_data" --data "$realistic_data" --out "$out" \
+  -j "$jobs" "${extra[@]}"
 
 # The container must load in the program's own reader and drive its chord job.
 song=$(/usr/bin/python3 "$root/tools/eval/generate.py" --seeds "$valid_seed" --no-test -j 1)
