@@ -138,26 +138,35 @@ def batch(songs, rng, size, length, remix_share):
     return torch.from_numpy((x * level[:, None]).astype(np.float32))
 
 
-def loss_and_sdr(net, stems, balanced=False):
-    """L1 on the masked spectra of all four sources (each divided by its own mean magnitude when
-    balanced, so quiet broadband sources count as much as loud ones); SDR (dB) per source."""
+def separate(net, stems):
+    """The true and the estimated spectra of the four sources, each [B, 4, 2, F, T]."""
     re, im = stft(stems.reshape(-1, 2, stems.shape[-1]))
     b = stems.shape[0]
     re, im = re.reshape(b, 4, 2, BINS, -1), im.reshape(b, 4, 2, BINS, -1)
     mix_re, mix_im = re.sum(1), im.sum(1)
     masks = net(mix_re, mix_im)[:, :, None]
-    est_re, est_im = masks * mix_re[:, None], masks * mix_im[:, None]
-    if balanced:
-        err = ((est_re - re).abs() + (est_im - im).abs()).mean((0, 2, 3, 4))
-        loss = (err / ((re.abs() + im.abs()).mean((0, 2, 3, 4)) + 1e-4)).mean()
-    else:
-        loss = (est_re - re).abs().mean() + (est_im - im).abs().mean()
+    return re, im, masks * mix_re[:, None], masks * mix_im[:, None]
+
+
+def loss(net, stems, balanced=False):
+    """L1 on the masked spectra of all four sources; when balanced, each source's error is divided
+    by its own mean magnitude, so quiet broadband sources (drums) count as much as loud ones."""
+    re, im, est_re, est_im = separate(net, stems)
+    err = (est_re - re).abs() + (est_im - im).abs()
+    if not balanced:
+        return err.mean()
+    scale = (re.abs() + im.abs()).mean((0, 2, 3, 4)) + 1e-4
+    return (err.mean((0, 2, 3, 4)) / scale).mean()
+
+
+@torch.no_grad()
+def sdr(net, stems):
+    """SDR (dB) per example and source on the spectra; NaN for a silent source."""
+    re, im, est_re, est_im = separate(net, stems)
     err = ((est_re - re) ** 2 + (est_im - im) ** 2).sum((2, 3, 4))
     ref = (re ** 2 + im ** 2).sum((2, 3, 4))
-    sdr = 10 * torch.log10((ref + 1e-9) / (err + 1e-9))
-    # A silent source has no meaningful SDR; it is left out of the means.
-    sdr = torch.where(ref > 1e-3, sdr, torch.full_like(sdr, float("nan")))
-    return loss, sdr
+    result = 10 * torch.log10((ref + 1e-9) / (err + 1e-9))
+    return torch.where(ref > 1e-3, result, torch.full_like(result, float("nan")))
 
 
 def main():
@@ -166,15 +175,16 @@ def main():
     parser.add_argument("--valid", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--log", required=True)
-    parser.add_argument("--steps", type=int, default=260)
+    parser.add_argument("--steps", type=int, default=1000)
     parser.add_argument("--batch", type=int, default=8)
     parser.add_argument("--seconds", type=float, default=2.0)
     parser.add_argument("--lr", type=float, default=2e-3)
     parser.add_argument("--hidden", type=int, default=160)
-    parser.add_argument("--threads", type=int, default=3)
+    parser.add_argument("--threads", type=int, default=2)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--valid-every", type=int, default=20)
-    parser.add_argument("--balanced", action="store_true", help="weigh the loss per source")
+    parser.add_argument("--valid-every", type=int, default=100)
+    parser.add_argument("--balanced", action=argparse.BooleanOptionalAction, default=True,
+                        help="weigh the loss per source (default)")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -194,17 +204,16 @@ def main():
     running = 0.0
     for step in range(1, args.steps + 1):
         net.train()
-        loss, _ = loss_and_sdr(net, batch(train, rng, args.batch, length, 0.5), args.balanced)
+        value = loss(net, batch(train, rng, args.batch, length, 0.5), args.balanced)
         opt.zero_grad()
-        loss.backward()
+        value.backward()
         opt.step()
         sched.step()
-        running += loss.item()
+        running += value.item()
         if step % args.valid_every == 0 or step == args.steps:
             net.eval()
             with torch.no_grad():
-                sdrs = torch.cat([loss_and_sdr(net, valid_batch[i:i + 8])[1]
-                                  for i in range(0, len(valid_batch), 8)])
+                sdrs = torch.cat([sdr(net, valid_batch[i:i + 8]) for i in range(0, len(valid_batch), 8)])
             mean = torch.nanmean(sdrs, 0).tolist()
             entry = {"step": step, "train_loss": running / args.valid_every,
                      "valid_sdr": dict(zip(["bass", "drums", "vocal", "other"], [round(v, 2) for v in mean])),
