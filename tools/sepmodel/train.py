@@ -32,9 +32,16 @@ def window():
 
 
 class MaskNet(nn.Module):
-    """Spectrogram [B, 2, 2, F, T] (channel, re/im) -> masks [B, 4, F, T]."""
+    """Spectrogram [B, 2, 2, F, T] (channel, re/im) -> masks [B, 4, F, T].
 
-    def __init__(self, hidden=160, blocks=4):
+    Two paths add up to each bin's logits: a per-frame one (all bins projected to a small
+    vector, dilated convolutions across frames for context, projected back to every bin) that
+    knows what plays when, and a local one (small convolutions over frequency and time) that
+    sees the shapes one bin sits in: a drum hit's vertical line, a held note's horizontal one,
+    a sung line's vibrato.
+    """
+
+    def __init__(self, hidden=160, blocks=4, local=8):
         super().__init__()
         self.inp = nn.Sequential(nn.Conv1d(2 * BINS, hidden, 1), nn.BatchNorm1d(hidden), nn.ReLU())
         self.blocks = nn.ModuleList(
@@ -42,16 +49,20 @@ class MaskNet(nn.Module):
                           nn.BatchNorm1d(hidden), nn.ReLU())
             for i in range(blocks))
         self.out = nn.Conv1d(hidden, 4 * BINS, 1)
+        self.local = nn.Sequential(
+            nn.Conv2d(2, local, 3, padding=1), nn.BatchNorm2d(local), nn.ReLU(),
+            nn.Conv2d(local, local, 3, padding=(3, 1), dilation=(3, 1)), nn.BatchNorm2d(local), nn.ReLU(),
+            nn.Conv2d(local, 4, 1))
 
     def forward(self, re, im):
         # re, im: [B, 2, F, T]
         mag = torch.sqrt(re * re + im * im + 1e-10)
         b, c, f, t = mag.shape
-        feat = torch.log1p(10.0 * mag).reshape(b, c * f, t)
-        h = self.inp(feat)
+        logmag = torch.log1p(10.0 * mag)
+        h = self.inp(logmag.reshape(b, c * f, t))
         for block in self.blocks:
             h = h + block(h)
-        logits = self.out(h).reshape(b, 4, f, t)
+        logits = self.out(h).reshape(b, 4, f, t) + self.local(logmag)
         return torch.softmax(logits, dim=1)
 
 
@@ -139,30 +150,34 @@ def batch(songs, rng, size, length, remix_share):
 
 
 def separate(net, stems):
-    """The true and the estimated spectra of the four sources, each [B, 4, 2, F, T]."""
+    """The true spectra of the four sources [B, 4, 2, F, T], the mixture's [B, 2, F, T] and the
+    masks [B, 4, 1, F, T]."""
     re, im = stft(stems.reshape(-1, 2, stems.shape[-1]))
     b = stems.shape[0]
     re, im = re.reshape(b, 4, 2, BINS, -1), im.reshape(b, 4, 2, BINS, -1)
     mix_re, mix_im = re.sum(1), im.sum(1)
-    masks = net(mix_re, mix_im)[:, :, None]
-    return re, im, masks * mix_re[:, None], masks * mix_im[:, None]
+    return re, im, mix_re, mix_im, net(mix_re, mix_im)[:, :, None]
 
 
-def loss(net, stems, balanced=False):
-    """L1 on the masked spectra of all four sources; when balanced, each source's error is divided
-    by its own mean magnitude, so quiet broadband sources (drums) count as much as loud ones."""
-    re, im, est_re, est_im = separate(net, stems)
-    err = (est_re - re).abs() + (est_im - im).abs()
-    if not balanced:
-        return err.mean()
-    scale = (re.abs() + im.abs()).mean((0, 2, 3, 4)) + 1e-4
-    return (err.mean((0, 2, 3, 4)) / scale).mean()
+def loss(net, stems, balanced=True):
+    """Balanced: the squared error of the masked magnitudes, each source's divided by its own mean
+    power, so quiet sources (drums, the lead) count as much as loud ones. The error shrinks as a
+    mask nears the true share, which keeps the masks of sources absent from most bins from being
+    driven to zero for good. Otherwise: L1 on the masked complex spectra, all sources alike."""
+    re, im, mix_re, mix_im, masks = separate(net, stems)
+    if balanced:
+        ref = torch.sqrt(re * re + im * im + 1e-10)
+        est = masks * torch.sqrt(mix_re * mix_re + mix_im * mix_im + 1e-10)[:, None]
+        err = ((est - ref) ** 2).mean((0, 2, 3, 4))
+        return (err / ((ref * ref).mean((0, 2, 3, 4)) + 1e-6)).mean()
+    return ((masks * mix_re[:, None] - re).abs() + (masks * mix_im[:, None] - im).abs()).mean()
 
 
 @torch.no_grad()
 def sdr(net, stems):
     """SDR (dB) per example and source on the spectra; NaN for a silent source."""
-    re, im, est_re, est_im = separate(net, stems)
+    re, im, mix_re, mix_im, masks = separate(net, stems)
+    est_re, est_im = masks * mix_re[:, None], masks * mix_im[:, None]
     err = ((est_re - re) ** 2 + (est_im - im) ** 2).sum((2, 3, 4))
     ref = (re ** 2 + im ** 2).sum((2, 3, 4))
     result = 10 * torch.log10((ref + 1e-9) / (err + 1e-9))
@@ -175,14 +190,14 @@ def main():
     parser.add_argument("--valid", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--log", required=True)
-    parser.add_argument("--steps", type=int, default=1000)
+    parser.add_argument("--steps", type=int, default=600)
     parser.add_argument("--batch", type=int, default=8)
     parser.add_argument("--seconds", type=float, default=2.0)
     parser.add_argument("--lr", type=float, default=2e-3)
     parser.add_argument("--hidden", type=int, default=160)
     parser.add_argument("--threads", type=int, default=2)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--valid-every", type=int, default=100)
+    parser.add_argument("--valid-every", type=int, default=50)
     parser.add_argument("--balanced", action=argparse.BooleanOptionalAction, default=True,
                         help="weigh the loss per source (default)")
     args = parser.parse_args()
