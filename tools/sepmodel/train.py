@@ -169,7 +169,10 @@ def loss(net, stems, balanced=True):
         ref = torch.sqrt(re * re + im * im + 1e-10)
         est = masks * torch.sqrt(mix_re * mix_re + mix_im * mix_im + 1e-10)[:, None]
         err = ((est - ref) ** 2).mean((0, 2, 3, 4))
-        return (err / ((ref * ref).mean((0, 2, 3, 4)) + 1e-6)).mean()
+        power = (ref * ref).mean((0, 2, 3, 4))
+        # A source missing from the whole batch would divide by nothing: it is weighed as if it
+        # had a tenth of the sources' mean power.
+        return (err / (power + 0.1 * power.mean() + 1e-8)).mean()
     return ((masks * mix_re[:, None] - re).abs() + (masks * mix_im[:, None] - im).abs()).mean()
 
 
@@ -190,7 +193,7 @@ def main():
     parser.add_argument("--valid", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--log", required=True)
-    parser.add_argument("--steps", type=int, default=600)
+    parser.add_argument("--steps", type=int, default=500)
     parser.add_argument("--batch", type=int, default=8)
     parser.add_argument("--seconds", type=float, default=2.0)
     parser.add_argument("--lr", type=float, default=2e-3)
