@@ -3,8 +3,23 @@
 #include "stems/StemSplitter.h"
 
 #include <algorithm>
+#include <cmath>
 
-Corvane_Backend::Corvane_Backend() = default;
+namespace
+{
+/** What the model itself needs while it runs one chunk (its activations and the arena around them). */
+constexpr int64_t modelWorkingBytes = 384ll << 20;
+
+std::optional<int64_t> readAvailableMemory()
+{
+    const juce::File meminfo ("/proc/meminfo");
+    if (! meminfo.existsAsFile())
+        return std::nullopt;
+    return Corvane_Backend::parseAvailableMemory (meminfo.loadFileAsString());
+}
+} // namespace
+
+Corvane_Backend::Corvane_Backend() : m_availableMemory (readAvailableMemory) {}
 
 Corvane_Backend::~Corvane_Backend()
 {
@@ -98,6 +113,33 @@ bool Corvane_Backend::loadModel()
     return true;
 }
 
+int64_t Corvane_Backend::estimateSeparationBytes (int64_t frames, int networkStems, int64_t overlapFrames)
+{
+    const auto padded = overlapFrames > 0 && frames > 2 * overlapFrames ? frames + 2 * overlapFrames : frames;
+    const auto sourceCopy = 2 * frames;
+    const auto stems = (int64_t) networkStems * 2 * frames;
+    const auto whileSplitting = sourceCopy + (int64_t) networkStems * 2 * padded + padded + stems;
+    // The rest is made once the accumulator is gone.
+    const auto whileMakingTheRest = sourceCopy + stems + 2 * frames;
+    return (int64_t) sizeof (float) * std::max (whileSplitting, whileMakingTheRest) + modelWorkingBytes;
+}
+
+std::optional<int64_t> Corvane_Backend::parseAvailableMemory (const juce::String& meminfo)
+{
+    for (const auto& line : juce::StringArray::fromLines (meminfo))
+    {
+        if (! line.startsWith ("MemAvailable:"))
+            continue;
+        const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
+        const auto number = value.upToFirstOccurrenceOf (" ", false, false);
+        const auto unit = value.fromFirstOccurrenceOf (" ", false, false).trim();
+        if (number.isEmpty() || ! number.containsOnly ("0123456789") || (unit.isNotEmpty() && unit != "kB"))
+            return std::nullopt;
+        return number.getLargeIntValue() * (unit == "kB" ? 1024 : 1);
+    }
+    return std::nullopt;
+}
+
 bool Corvane_Backend::Process (const float** channels, int frames, StemMap& stems,
                                std::shared_ptr<ProgressMonitorTask> task, double sampleRate)
 {
@@ -122,10 +164,6 @@ bool Corvane_Backend::Process (const float** channels, int frames, StemMap& stem
         task->estimatedEndMs = -1;
     }
 
-    std::vector<float> source (2 * (size_t) frames);
-    std::copy_n (channels[0], frames, source.begin());
-    std::copy_n (channels[1], frames, source.begin() + frames);
-
     StemSplitter splitter;
     splitter.sampleRate = 44100;
     splitter.channels = 2;
@@ -139,6 +177,25 @@ bool Corvane_Backend::Process (const float** channels, int frames, StemMap& stem
         if (const auto c = inputs.front().shape[2]; c >= 1 && c <= std::numeric_limits<int32_t>::max())
             modelChunk = c;
     splitter.overlapSeconds = std::max (0.0, m_quality == 1 ? (double) modelChunk * 0.5 / 44100.0 : 0.1);
+
+    // Linux promises memory it may not have; running out halfway would end the program, not the
+    // separation. So a separation that cannot fit fails before it starts, and says why.
+    if (const auto available = m_availableMemory != nullptr ? m_availableMemory() : std::nullopt)
+    {
+        const auto overlap = std::min (modelChunk - 1, (int64_t) std::llround (splitter.overlapSeconds * 44100.0));
+        const auto needed = estimateSeparationBytes (frames, splitter.stemNames.size(), overlap);
+        if (needed > *available)
+        {
+            juce::Logger::writeToLog ("Corvane stem separation failed: not enough memory: the separation needs "
+                                      + juce::String (needed >> 20) + " MB, " + juce::String (*available >> 20)
+                                      + " MB are available");
+            return false;
+        }
+    }
+
+    std::vector<float> source (2 * (size_t) frames);
+    std::copy_n (channels[0], frames, source.begin());
+    std::copy_n (channels[1], frames, source.begin() + frames);
 
     const auto progress = [task] (const std::string&, int percent) {
         if (task != nullptr)

@@ -206,3 +206,50 @@ TEST (Corvane_Backend, AnAbortFromAnotherThreadStopsARunningInference)
     for (const auto& line : log.getLines())
         EXPECT_FALSE (line.contains ("failed")) << line;
 }
+
+TEST (Corvane_Backend, ReadsTheAvailableMemoryOfTheSystem)
+{
+    const juce::String meminfo ("MemTotal:       16303676 kB\nMemFree:         1234567 kB\nMemAvailable:    8123456 kB\n");
+    EXPECT_EQ (Corvane_Backend::parseAvailableMemory (meminfo), std::optional<int64_t> (8123456ll * 1024));
+
+    for (const auto* text : { "MemTotal:       16303676 kB\n", "MemAvailable:\n", "MemAvailable:   lots kB\n",
+                              "MemAvailable:   12 MB\n", "" })
+        EXPECT_EQ (Corvane_Backend::parseAvailableMemory (text), std::nullopt) << text;
+
+    // Whatever this machine says, it is read as a number of bytes.
+    if (const juce::File proc ("/proc/meminfo"); proc.existsAsFile())
+        EXPECT_GT (Corvane_Backend::parseAvailableMemory (proc.loadFileAsString()).value_or (0), 0);
+}
+
+TEST (Corvane_Backend, RefusesASeparationTheMemoryCannotHold)
+{
+    // A five-minute song with three network stems and a 0.1 s overlap: the accumulator alone is
+    // 317,731,680 bytes, and the source copy and the three stems come on top.
+    const auto fiveMinutes = Corvane_Backend::estimateSeparationBytes (13230000, 3, 4410);
+    EXPECT_GE (fiveMinutes, 317731680ll + 4 * 2 * 13230000ll * 4);
+
+    Corvane_Backend backend;
+    backend.setQuality (0);
+    Song song (10 * 44100);
+    const auto needed = Corvane_Backend::estimateSeparationBytes (song.frames(), 3, 4410);
+    StemMap stems { { "kept", std::make_shared<std::vector<float>> (3, 1.0f) } };
+    backend.setModelPath (fourStemModel ("four_stems.onnx"));
+    testsupport::LogCapture log;
+
+    backend.setAvailableMemorySource ([needed] { return std::optional<int64_t> (needed - 1); });
+    EXPECT_FALSE (backend.Process (song.channels(), song.frames(), stems, nullptr));
+    EXPECT_TRUE (log.contains ("Corvane stem separation failed: not enough memory: the separation needs "
+                               + juce::String (needed >> 20) + " MB, " + juce::String ((needed - 1) >> 20)
+                               + " MB are available"))
+        << log.getLines().joinIntoString ("\n");
+    ASSERT_EQ (stems.size(), 1u);
+    EXPECT_EQ (stems.count ("kept"), 1u);
+
+    backend.setAvailableMemorySource ([needed] { return std::optional<int64_t> (needed); });
+    EXPECT_TRUE (backend.Process (song.channels(), song.frames(), stems, nullptr));
+    EXPECT_EQ (stems.size(), 4u);
+
+    // A system that does not say how much it has is not refused.
+    backend.setAvailableMemorySource ([] { return std::optional<int64_t>(); });
+    EXPECT_TRUE (backend.Process (song.channels(), song.frames(), stems, nullptr));
+}

@@ -23,8 +23,12 @@ import numpy as np
 
 KIT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "eval")
 sys.path.insert(0, KIT)
+import realistic  # noqa: E402
 import songgen  # noqa: E402
 from generate import seed_list  # noqa: E402
+
+# The kit's renders of a test song with its stems: the plain one and the realistic one.
+RENDERS = {"plain": songgen.cached_song, "realistic": realistic.cached_song}
 
 PAIRS = (("bass", "Bass"), ("drums", "Drums"), ("vocal", "Vocals"), ("other", "the rest"))
 
@@ -63,13 +67,14 @@ def main():
     parser.add_argument("--model", required=True)
     parser.add_argument("--runner", required=True)
     parser.add_argument("--seeds", type=seed_list, default=seed_list("1-12"))
+    parser.add_argument("--renders", choices=sorted(RENDERS), default="plain")
     parser.add_argument("--json")
     args = parser.parse_args()
     if any(seed >= 1000 for seed in args.seeds):
         parser.error("the score is taken on the test split (seeds 1-999)")
     songs = {}
     for seed in args.seeds:
-        songs[seed] = score_song(args.runner, args.model, songgen.cached_song(seed, True))
+        songs[seed] = score_song(args.runner, args.model, RENDERS[args.renders](seed, True))
         print(seed, json.dumps(songs[seed]), flush=True)
     table = {}
     print(f"{'stem':8} {'model dB':>9} {'mix dB':>8} {'songs':>6}")
@@ -85,7 +90,7 @@ def main():
     print(json.dumps(speed))
     if args.json:
         with open(args.json, "w") as f:
-            json.dump({"stems": table, "speed": speed, "songs": songs}, f, indent=1)
+            json.dump({"renders": args.renders, "stems": table, "speed": speed, "songs": songs}, f, indent=1)
 
 
 if __name__ == "__main__":

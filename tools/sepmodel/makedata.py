@@ -5,7 +5,8 @@ validation splits, each role rendered alone.
 Per song it writes NAME.npy, int16 [4, 2, N] at 44,100 Hz in the order bass, drums, vocal,
 other; the mix is their sum, so training can re-balance the stems (see train.py) and still have
 an exact target. Renders are chosen by --renders: "plain" is the kit's General MIDI render with
-stems; further kinds of render join the table RENDERS as the kit gains them, one entry each.
+stems, "realistic" the kit's realistic render (several sound fonts, recorded drum kits,
+distorted guitars, sung-like leads, reverb and mastering); further kinds join the table RENDERS.
 """
 
 import argparse
@@ -18,6 +19,7 @@ import numpy as np
 
 KIT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "eval")
 sys.path.insert(0, KIT)
+import realistic  # noqa: E402
 import songgen  # noqa: E402
 from generate import seed_list  # noqa: E402
 
@@ -28,8 +30,12 @@ def plain(seed, min_seconds, max_seconds):
     return songgen.cached_song(seed, True, min_seconds, max_seconds)
 
 
+def realistic_render(seed, min_seconds, max_seconds):
+    return realistic.cached_song(seed, True, min_seconds, max_seconds)
+
+
 # Kind of render -> function(seed, min_seconds, max_seconds) giving a kit song folder with stems/.
-RENDERS = {"plain": plain}
+RENDERS = {"plain": plain, "realistic": realistic_render}
 
 
 def read_wav(path):

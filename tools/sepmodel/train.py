@@ -32,9 +32,16 @@ def window():
 
 
 class MaskNet(nn.Module):
-    """Spectrogram [B, 2, 2, F, T] (channel, re/im) -> masks [B, 4, F, T]."""
+    """Spectrogram [B, 2, 2, F, T] (channel, re/im) -> masks [B, 4, F, T].
 
-    def __init__(self, hidden=160, blocks=4):
+    Two paths add up to each bin's logits: a per-frame one (all bins projected to a small
+    vector, dilated convolutions across frames for context, projected back to every bin) that
+    knows what plays when, and a local one (small convolutions over frequency and time) that
+    sees the shapes one bin sits in: a drum hit's vertical line, a held note's horizontal one,
+    a sung line's vibrato.
+    """
+
+    def __init__(self, hidden=160, blocks=4, local=8):
         super().__init__()
         self.inp = nn.Sequential(nn.Conv1d(2 * BINS, hidden, 1), nn.BatchNorm1d(hidden), nn.ReLU())
         self.blocks = nn.ModuleList(
@@ -42,16 +49,20 @@ class MaskNet(nn.Module):
                           nn.BatchNorm1d(hidden), nn.ReLU())
             for i in range(blocks))
         self.out = nn.Conv1d(hidden, 4 * BINS, 1)
+        self.local = nn.Sequential(
+            nn.Conv2d(2, local, 3, padding=1), nn.BatchNorm2d(local), nn.ReLU(),
+            nn.Conv2d(local, local, 3, padding=(3, 1), dilation=(3, 1)), nn.BatchNorm2d(local), nn.ReLU(),
+            nn.Conv2d(local, 4, 1))
 
     def forward(self, re, im):
         # re, im: [B, 2, F, T]
         mag = torch.sqrt(re * re + im * im + 1e-10)
         b, c, f, t = mag.shape
-        feat = torch.log1p(10.0 * mag).reshape(b, c * f, t)
-        h = self.inp(feat)
+        logmag = torch.log1p(10.0 * mag)
+        h = self.inp(logmag.reshape(b, c * f, t))
         for block in self.blocks:
             h = h + block(h)
-        logits = self.out(h).reshape(b, 4, f, t)
+        logits = self.out(h).reshape(b, 4, f, t) + self.local(logmag)
         return torch.softmax(logits, dim=1)
 
 
@@ -138,26 +149,42 @@ def batch(songs, rng, size, length, remix_share):
     return torch.from_numpy((x * level[:, None]).astype(np.float32))
 
 
-def loss_and_sdr(net, stems, balanced=False):
-    """L1 on the masked spectra of all four sources (each divided by its own mean magnitude when
-    balanced, so quiet broadband sources count as much as loud ones); SDR (dB) per source."""
+def separate(net, stems):
+    """The true spectra of the four sources [B, 4, 2, F, T], the mixture's [B, 2, F, T] and the
+    masks [B, 4, 1, F, T]."""
     re, im = stft(stems.reshape(-1, 2, stems.shape[-1]))
     b = stems.shape[0]
     re, im = re.reshape(b, 4, 2, BINS, -1), im.reshape(b, 4, 2, BINS, -1)
     mix_re, mix_im = re.sum(1), im.sum(1)
-    masks = net(mix_re, mix_im)[:, :, None]
-    est_re, est_im = masks * mix_re[:, None], masks * mix_im[:, None]
+    return re, im, mix_re, mix_im, net(mix_re, mix_im)[:, :, None]
+
+
+def loss(net, stems, balanced=True):
+    """Balanced: the squared error of the masked magnitudes, each source's divided by its own mean
+    power, so quiet sources (drums, the lead) count as much as loud ones. The error shrinks as a
+    mask nears the true share, which keeps the masks of sources absent from most bins from being
+    driven to zero for good. Otherwise: L1 on the masked complex spectra, all sources alike."""
+    re, im, mix_re, mix_im, masks = separate(net, stems)
     if balanced:
-        err = ((est_re - re).abs() + (est_im - im).abs()).mean((0, 2, 3, 4))
-        loss = (err / ((re.abs() + im.abs()).mean((0, 2, 3, 4)) + 1e-4)).mean()
-    else:
-        loss = (est_re - re).abs().mean() + (est_im - im).abs().mean()
+        ref = torch.sqrt(re * re + im * im + 1e-10)
+        est = masks * torch.sqrt(mix_re * mix_re + mix_im * mix_im + 1e-10)[:, None]
+        err = ((est - ref) ** 2).mean((0, 2, 3, 4))
+        power = (ref * ref).mean((0, 2, 3, 4))
+        # A source missing from the whole batch would divide by nothing: it is weighed as if it
+        # had a tenth of the sources' mean power.
+        return (err / (power + 0.1 * power.mean() + 1e-8)).mean()
+    return ((masks * mix_re[:, None] - re).abs() + (masks * mix_im[:, None] - im).abs()).mean()
+
+
+@torch.no_grad()
+def sdr(net, stems):
+    """SDR (dB) per example and source on the spectra; NaN for a silent source."""
+    re, im, mix_re, mix_im, masks = separate(net, stems)
+    est_re, est_im = masks * mix_re[:, None], masks * mix_im[:, None]
     err = ((est_re - re) ** 2 + (est_im - im) ** 2).sum((2, 3, 4))
     ref = (re ** 2 + im ** 2).sum((2, 3, 4))
-    sdr = 10 * torch.log10((ref + 1e-9) / (err + 1e-9))
-    # A silent source has no meaningful SDR; it is left out of the means.
-    sdr = torch.where(ref > 1e-3, sdr, torch.full_like(sdr, float("nan")))
-    return loss, sdr
+    result = 10 * torch.log10((ref + 1e-9) / (err + 1e-9))
+    return torch.where(ref > 1e-3, result, torch.full_like(result, float("nan")))
 
 
 def main():
@@ -166,15 +193,16 @@ def main():
     parser.add_argument("--valid", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--log", required=True)
-    parser.add_argument("--steps", type=int, default=260)
+    parser.add_argument("--steps", type=int, default=500)
     parser.add_argument("--batch", type=int, default=8)
     parser.add_argument("--seconds", type=float, default=2.0)
     parser.add_argument("--lr", type=float, default=2e-3)
     parser.add_argument("--hidden", type=int, default=160)
-    parser.add_argument("--threads", type=int, default=3)
+    parser.add_argument("--threads", type=int, default=2)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--valid-every", type=int, default=20)
-    parser.add_argument("--balanced", action="store_true", help="weigh the loss per source")
+    parser.add_argument("--valid-every", type=int, default=50)
+    parser.add_argument("--balanced", action=argparse.BooleanOptionalAction, default=True,
+                        help="weigh the loss per source (default)")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -194,17 +222,16 @@ def main():
     running = 0.0
     for step in range(1, args.steps + 1):
         net.train()
-        loss, _ = loss_and_sdr(net, batch(train, rng, args.batch, length, 0.5), args.balanced)
+        value = loss(net, batch(train, rng, args.batch, length, 0.5), args.balanced)
         opt.zero_grad()
-        loss.backward()
+        value.backward()
         opt.step()
         sched.step()
-        running += loss.item()
+        running += value.item()
         if step % args.valid_every == 0 or step == args.steps:
             net.eval()
             with torch.no_grad():
-                sdrs = torch.cat([loss_and_sdr(net, valid_batch[i:i + 8])[1]
-                                  for i in range(0, len(valid_batch), 8)])
+                sdrs = torch.cat([sdr(net, valid_batch[i:i + 8]) for i in range(0, len(valid_batch), 8)])
             mean = torch.nanmean(sdrs, 0).tolist()
             entry = {"step": step, "train_loss": running / args.valid_every,
                      "valid_sdr": dict(zip(["bass", "drums", "vocal", "other"], [round(v, 2) for v in mean])),

@@ -3,8 +3,8 @@
 # train and validation seeds, training, ONNX export, and a check of the export. Deterministic by
 # seed (the same data, steps and thread count give the same file).
 #
-#   tools/sepmodel/train.sh [--out FILE] [--data DIR] [--jobs N] [--threads N] [--renders plain,...]
-#                           [train.py options, e.g. --steps 260 --batch 8 --seconds 2]
+#   tools/sepmodel/train.sh [--out FILE] [--data DIR] [--jobs N] [--threads N]
+#                           [train.py options, e.g. --steps 1100 --batch 8 --seconds 2]
 #
 # The default output is resources/separation/assets4.dat, the model the program ships.
 set -euo pipefail
@@ -14,9 +14,10 @@ root=$(cd "$here/../.." && pwd)
 out=$root/resources/separation/assets4.dat
 data=${QUAVERO_SEP_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/quavero/sepmodel}
 jobs=3
-threads=3
-renders=plain
-train_seeds=10000-10059
+threads=2
+# Training songs per kind of render (makedata.py's RENDERS); distinct seeds give distinct songs.
+plain_seeds=10000-10059
+realistic_seeds=10060-10089
 valid_seeds=1000-1005
 extra=()
 while (($#)); do
@@ -25,7 +26,6 @@ while (($#)); do
     --data) data=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
-    --renders) renders=$2; shift 2 ;;
     *) extra+=("$1"); shift ;;
   esac
 done
@@ -34,10 +34,11 @@ done
 
 # The data folder is keyed by the generator and the data script, so a change to either never
 # reuses old renders.
-version=$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import songgen; print(songgen.generator_version())")
+version=$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import songgen, realistic; print(songgen.generator_version() + '-' + realistic.realistic_version())")
 data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)
 
-/usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --renders "$renders" --out "$data/train" -j "$jobs" > /dev/null
+/usr/bin/python3 "$here/makedata.py" --seeds "$plain_seeds" --renders plain --out "$data/train" -j "$jobs" > /dev/null
+/usr/bin/python3 "$here/makedata.py" --seeds "$realistic_seeds" --renders realistic --out "$data/train" -j "$jobs" > /dev/null
 /usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --out "$data/valid" -j "$jobs" > /dev/null
 
 mkdir -p "$(dirname "$out")"
