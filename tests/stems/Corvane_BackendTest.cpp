@@ -218,7 +218,9 @@ TEST (Corvane_Backend, ReadsTheAvailableMemoryOfTheSystem)
 
     // Whatever this machine says, it is read as a number of bytes.
     if (const juce::File proc ("/proc/meminfo"); proc.existsAsFile())
+    {
         EXPECT_GT (Corvane_Backend::parseAvailableMemory (proc.loadFileAsString()).value_or (0), 0);
+    }
 }
 
 TEST (Corvane_Backend, RefusesASeparationTheMemoryCannotHold)
