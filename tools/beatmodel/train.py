@@ -190,6 +190,19 @@ def validate(model, songs):
     return total / n, float(np.mean(scores)), tempo_hits / n
 
 
+def load_onnx_weights(model, path):
+    """Starts from an exported model: its initialisers carry the state dict's names."""
+    import onnx
+    from onnx import numpy_helper
+    weights = {i.name: torch.from_numpy(numpy_helper.to_array(i).copy())
+               for i in onnx.load(path).graph.initializer}
+    state = model.state_dict()
+    missing = [k for k in state if k not in weights or weights[k].shape != state[k].shape]
+    if missing:
+        raise SystemExit(f"train: {path} does not fit this network ({', '.join(missing[:3])})")
+    model.load_state_dict({k: weights[k] for k in state})
+
+
 # ---- export ------------------------------------------------------------------------------------
 
 def export(model, path):
@@ -219,6 +232,7 @@ def main():
     parser.add_argument("--channels", type=int, default=32)
     parser.add_argument("--no-normalise", action="store_true")
     parser.add_argument("--log", help="JSON file for the validation curve")
+    parser.add_argument("--init", help="an exported model (.onnx) to go on training from")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -230,6 +244,8 @@ def main():
           f"validation: {len(valid.songs)} songs, {valid.hours():.2f} h", flush=True)
 
     model = BeatNet(args.channels, normalise=not args.no_normalise)
+    if args.init:
+        load_onnx_weights(model, args.init)
     parameters = sum(p.numel() for p in model.parameters())
     print(f"model: {parameters} parameters", flush=True)
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
