@@ -252,6 +252,15 @@ def main():
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, max_lr=args.lr,
                                                    total_steps=args.steps, pct_start=0.1)
     curve, best, best_state = [], -1.0, None
+    if args.init:
+        # The starting model is the one to beat: if no step validates better, it is exported.
+        valid_loss, f, tempo = validate(model, valid)
+        point = {"step": 0, "minutes": round((time.time() - started) / 60, 2),
+                 "valid_beat_loss": round(valid_loss, 4), "valid_peak_f": round(f, 4),
+                 "valid_tempo_4pct": round(tempo, 4)}
+        curve.append(point)
+        print(json.dumps(point), flush=True)
+        best, best_state = f, {k: v.clone() for k, v in model.state_dict().items()}
     running = np.zeros(3)
     for step in range(1, args.steps + 1):
         beat_loss, downbeat_loss, tempo_loss = losses(model, train.batch(rng, args.batch,

@@ -76,26 +76,27 @@ PY
 features=$(sha1sum "$probe/probe.f32" | cut -c1-10)
 rm -rf "$probe"
 data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)-$features
+# One folder per seed list: train.py reads every song of a folder.
 
-/usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --out "$data/train" --runner "$runner" -j "$jobs"
-/usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --plain --out "$data/valid" --runner "$runner" -j "$jobs"
-train_dirs=("$data/train")
-valid_dirs=("$data/valid")
+/usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --out "$data/train-$train_seeds" --runner "$runner" -j "$jobs"
+/usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --plain --out "$data/valid-$valid_seeds" --runner "$runner" -j "$jobs"
+train_dirs=("$data/train-$train_seeds")
+valid_dirs=("$data/valid-$valid_seeds")
 if [[ -n $realistic_seeds ]]; then
   real=$data/realistic-$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import realistic; print(realistic.realistic_version())")
-  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_seeds" --realistic --out "$real/train" --runner "$runner" -j "$jobs"
-  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_valid_seeds" --realistic --plain --out "$real/valid" --runner "$runner" -j "$jobs"
-  train_dirs+=("$real/train")
-  valid_dirs+=("$real/valid")
+  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_seeds" --realistic --out "$real/train-$realistic_seeds" --runner "$runner" -j "$jobs"
+  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_valid_seeds" --realistic --plain --out "$real/valid-$realistic_valid_seeds" --runner "$runner" -j "$jobs"
+  train_dirs+=("$real/train-$realistic_seeds")
+  valid_dirs+=("$real/valid-$realistic_valid_seeds")
 fi
 if [[ -n $live_seeds ]]; then
   played=$data/live-$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import live; print(live.live_version())")
   # Live songs of 40-90 s: more songs for the time their slower rendering takes.
   length=(--min-seconds 40 --max-seconds 90)
-  /usr/bin/python3 "$here/makedata.py" --seeds "$live_seeds" --live "${length[@]}" --out "$played/train" --runner "$runner" -j "$jobs"
-  /usr/bin/python3 "$here/makedata.py" --seeds "$live_valid_seeds" --live --plain "${length[@]}" --out "$played/valid" --runner "$runner" -j "$jobs"
-  train_dirs+=("$played/train")
-  valid_dirs+=("$played/valid")
+  /usr/bin/python3 "$here/makedata.py" --seeds "$live_seeds" --live "${length[@]}" --out "$played/train-$live_seeds" --runner "$runner" -j "$jobs"
+  /usr/bin/python3 "$here/makedata.py" --seeds "$live_valid_seeds" --live --plain "${length[@]}" --out "$played/valid-$live_valid_seeds" --runner "$runner" -j "$jobs"
+  train_dirs+=("$played/train-$live_seeds")
+  valid_dirs+=("$played/valid-$live_valid_seeds")
 fi
 if ((from_base)); then
   base=$data/base.onnx

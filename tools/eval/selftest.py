@@ -107,10 +107,14 @@ def check_onsets(folder, played=False):
         j = min((j for j in (i - 1, i) if 0 <= j < len(starts)),
                 key=lambda j: abs(starts[j] - beat))
         near = abs(starts[j] - beat)
+        if near > (LIVE_WINDOW if played else 1e-4):
+            continue
         anchor = starts[j] if played else beat
-        previous = [e for s, e in notes if s < anchor - 1e-4 and e > anchor - 0.05]
-        # Only beats with a note on them, after a short gap that lets the onset stand out.
-        if near > (LIVE_WINDOW if played else 1e-4) or previous:
+        # Only beats with a note on them, after a short gap that lets the onset stand out; off
+        # the beat, only a drum played alone, as drums a few ms apart make one blurred onset.
+        if any(s < anchor - 1e-4 and e > anchor - 0.05 for s, e in notes):
+            continue
+        if played and np.sum(np.abs(starts - anchor) < 0.025) > 1:
             continue
         onset = onset_near(mono, rate, anchor)
         if onset is not None:
