@@ -21,6 +21,7 @@ import numpy as np
 
 KIT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "eval")
 sys.path.insert(0, KIT)
+import live  # noqa: E402
 import realistic  # noqa: E402
 import songgen  # noqa: E402
 from generate import seed_list  # noqa: E402
@@ -104,9 +105,11 @@ def varied_plan(seed, rng, min_seconds, max_seconds):
     return plan
 
 
-def varied_realistic_plan(seed, rng, min_seconds, max_seconds):
-    """A realistic plan at another tempo, key and tuning; its sound choices stay as planned."""
-    plan = realistic.RealisticPlanner(seed, min_seconds, max_seconds).plan()
+def varied_realistic_plan(seed, rng, min_seconds, max_seconds,
+                          planner=realistic.RealisticPlanner):
+    """A realistic (or live) plan at another tempo, key and tuning; its sound choices stay as
+    planned."""
+    plan = planner(seed, min_seconds, max_seconds).plan()
     plan["bpm"] = round(plan["bpm"] * float(np.exp(rng.uniform(np.log(0.9), np.log(1.1)))), 3)
     shift = int(rng.integers(-4, 5))
     plan["tonic"] = (plan["tonic"] + shift) % 12
@@ -191,12 +194,23 @@ def render_plain_or_varied(seed, rng, min_seconds, max_seconds, plain):
     return mix, truth
 
 
-def render(seed, out_dir, runner, min_seconds, max_seconds, plain, real=False):
+def render(seed, out_dir, runner, min_seconds, max_seconds, plain, real=False, played=False):
     name = str(seed)
     if os.path.exists(os.path.join(out_dir, name + ".beats")):
         return name
     rng = np.random.default_rng(seed * 7 + 99991)
-    if real:
+    if played:
+        # Live renders bring their own timing, sound, mix and mastering; varied like the
+        # realistic ones in tempo, key and tuning.
+        if plain:
+            plan = live.LivePlanner(seed, min_seconds, max_seconds).plan()
+        else:
+            plan = varied_realistic_plan(seed, rng, min_seconds, max_seconds, live.LivePlanner)
+        song = live.LiveSong(plan)
+        truth = song.truth()
+        frames = int(np.ceil(truth["duration"] * SR))
+        mix, _ = live.render(song, frames)
+    elif real:
         # Realistic renders bring their own sound, mix and mastering; only the level varies.
         if plain:
             plan = realistic.RealisticPlanner(seed, min_seconds, max_seconds).plan()
@@ -232,6 +246,8 @@ def main():
     parser.add_argument("--plain", action="store_true", help="the kit's songs as they are")
     parser.add_argument("--realistic", action="store_true",
                         help="the kit's realistic renders (with --plain: as the kit makes them)")
+    parser.add_argument("--live", action="store_true",
+                        help="the kit's live renders (with --plain: as the kit makes them)")
     parser.add_argument("--min-seconds", type=float, default=60.0)
     parser.add_argument("--max-seconds", type=float, default=180.0)
     parser.add_argument("-j", "--jobs", type=int, default=4)
@@ -241,7 +257,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(render, s, args.out, args.runner, args.min_seconds,
-                               args.max_seconds, args.plain, args.realistic)
+                               args.max_seconds, args.plain, args.realistic, args.live)
                    for s in args.seeds]
         for done, future in enumerate(futures, start=1):
             future.result()

@@ -190,6 +190,19 @@ def validate(model, songs):
     return total / n, float(np.mean(scores)), tempo_hits / n
 
 
+def load_onnx_weights(model, path):
+    """Starts from an exported model: its initialisers carry the state dict's names."""
+    import onnx
+    from onnx import numpy_helper
+    weights = {i.name: torch.from_numpy(numpy_helper.to_array(i).copy())
+               for i in onnx.load(path).graph.initializer}
+    state = model.state_dict()
+    missing = [k for k in state if k not in weights or weights[k].shape != state[k].shape]
+    if missing:
+        raise SystemExit(f"train: {path} does not fit this network ({', '.join(missing[:3])})")
+    model.load_state_dict({k: weights[k] for k in state})
+
+
 # ---- export ------------------------------------------------------------------------------------
 
 def export(model, path):
@@ -219,6 +232,7 @@ def main():
     parser.add_argument("--channels", type=int, default=32)
     parser.add_argument("--no-normalise", action="store_true")
     parser.add_argument("--log", help="JSON file for the validation curve")
+    parser.add_argument("--init", help="an exported model (.onnx) to go on training from")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -230,12 +244,23 @@ def main():
           f"validation: {len(valid.songs)} songs, {valid.hours():.2f} h", flush=True)
 
     model = BeatNet(args.channels, normalise=not args.no_normalise)
+    if args.init:
+        load_onnx_weights(model, args.init)
     parameters = sum(p.numel() for p in model.parameters())
     print(f"model: {parameters} parameters", flush=True)
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, max_lr=args.lr,
                                                    total_steps=args.steps, pct_start=0.1)
     curve, best, best_state = [], -1.0, None
+    if args.init:
+        # The starting model is the one to beat: if no step validates better, it is exported.
+        valid_loss, f, tempo = validate(model, valid)
+        point = {"step": 0, "minutes": round((time.time() - started) / 60, 2),
+                 "valid_beat_loss": round(valid_loss, 4), "valid_peak_f": round(f, 4),
+                 "valid_tempo_4pct": round(tempo, 4)}
+        curve.append(point)
+        print(json.dumps(point), flush=True)
+        best, best_state = f, {k: v.clone() for k, v in model.state_dict().items()}
     running = np.zeros(3)
     for step in range(1, args.steps + 1):
         beat_loss, downbeat_loss, tempo_loss = losses(model, train.batch(rng, args.batch,

@@ -4,11 +4,15 @@
 # own ONNX Runtime code (the kit's runner on a validation song). Deterministic by seed.
 #
 #   tools/beatmodel/train.sh [--out FILE] [--data DIR] [--jobs N] [--threads N]
-#                            [--realistic-seeds 10000-10299] [train.py options]
+#                            [--train-seeds 10000-10599] [--valid-seeds 1000-1059]
+#                            [--realistic-seeds 10000-10299] [--live-seeds 10000-10079]
+#                            [--live-valid-seeds 1000-1019] [--from-base] [train.py options]
 #
-# With --realistic-seeds the kit's realistic renders of those train seeds join the training data,
-# and 30 realistic validation songs join the validation; without it the recipe is the one that
-# made the shipped model.
+# With --realistic-seeds (--live-seeds) the kit's realistic (live) renders of those train seeds
+# join the training data, and realistic (live) validation songs join the validation. With
+# --from-base the training goes on from the model of the default recipe (made first, into the
+# data folder, if it is not there). Without options the recipe is the one that made the first
+# built-in model.
 #
 # The default output is resources/models/beat_model.onnx, the model built into the program.
 set -euo pipefail
@@ -24,6 +28,9 @@ train_seeds=10000-10599
 valid_seeds=1000-1059
 realistic_seeds=
 realistic_valid_seeds=1000-1029
+live_seeds=
+live_valid_seeds=1000-1019
+from_base=0
 extra=()
 while (($#)); do
   case $1 in
@@ -32,6 +39,11 @@ while (($#)); do
     --jobs) jobs=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
     --realistic-seeds) realistic_seeds=$2; shift 2 ;;
+    --train-seeds) train_seeds=$2; shift 2 ;;
+    --valid-seeds) valid_seeds=$2; shift 2 ;;
+    --live-seeds) live_seeds=$2; shift 2 ;;
+    --live-valid-seeds) live_valid_seeds=$2; shift 2 ;;
+    --from-base) from_base=1; shift ;;
     *) extra+=("$1"); shift ;;
   esac
 done
@@ -64,17 +76,35 @@ PY
 features=$(sha1sum "$probe/probe.f32" | cut -c1-10)
 rm -rf "$probe"
 data=$data/$version-$(sha1sum "$here/makedata.py" | cut -c1-10)-$features
+# One folder per seed list: train.py reads every song of a folder.
 
-/usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --out "$data/train" --runner "$runner" -j "$jobs"
-/usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --plain --out "$data/valid" --runner "$runner" -j "$jobs"
-train_dirs=("$data/train")
-valid_dirs=("$data/valid")
+/usr/bin/python3 "$here/makedata.py" --seeds "$train_seeds" --out "$data/train-$train_seeds" --runner "$runner" -j "$jobs"
+/usr/bin/python3 "$here/makedata.py" --seeds "$valid_seeds" --plain --out "$data/valid-$valid_seeds" --runner "$runner" -j "$jobs"
+train_dirs=("$data/train-$train_seeds")
+valid_dirs=("$data/valid-$valid_seeds")
 if [[ -n $realistic_seeds ]]; then
   real=$data/realistic-$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import realistic; print(realistic.realistic_version())")
-  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_seeds" --realistic --out "$real/train" --runner "$runner" -j "$jobs"
-  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_valid_seeds" --realistic --plain --out "$real/valid" --runner "$runner" -j "$jobs"
-  train_dirs+=("$real/train")
-  valid_dirs+=("$real/valid")
+  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_seeds" --realistic --out "$real/train-$realistic_seeds" --runner "$runner" -j "$jobs"
+  /usr/bin/python3 "$here/makedata.py" --seeds "$realistic_valid_seeds" --realistic --plain --out "$real/valid-$realistic_valid_seeds" --runner "$runner" -j "$jobs"
+  train_dirs+=("$real/train-$realistic_seeds")
+  valid_dirs+=("$real/valid-$realistic_valid_seeds")
+fi
+if [[ -n $live_seeds ]]; then
+  played=$data/live-$(/usr/bin/python3 -c "import sys; sys.path.insert(0, '$root/tools/eval'); import live; print(live.live_version())")
+  # Live songs of 40-90 s: more songs for the time their slower rendering takes.
+  length=(--min-seconds 40 --max-seconds 90)
+  /usr/bin/python3 "$here/makedata.py" --seeds "$live_seeds" --live "${length[@]}" --out "$played/train-$live_seeds" --runner "$runner" -j "$jobs"
+  /usr/bin/python3 "$here/makedata.py" --seeds "$live_valid_seeds" --live --plain "${length[@]}" --out "$played/valid-$live_valid_seeds" --runner "$runner" -j "$jobs"
+  train_dirs+=("$played/train-$live_seeds")
+  valid_dirs+=("$played/valid-$live_valid_seeds")
+fi
+if ((from_base)); then
+  base=$data/base.onnx
+  if [[ ! -f $base ]]; then
+    # The default recipe as it made the first built-in model (its own thread count).
+    "$0" --out "$base" --data "${data%/*}" --jobs "$jobs"
+  fi
+  extra=(--init "$base" "${extra[@]}")
 fi
 
 mkdir -p "$(dirname "$out")"

@@ -10,7 +10,7 @@ seeds=1-30
 jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
 out=$build/eval
 self_test=0
-splits=plain,realistic
+splits=plain,realistic,live
 runner_options=()
 while (($#)); do
   case $1 in
@@ -22,7 +22,7 @@ while (($#)); do
     --beat-model) runner_options+=(--beat-model "$(realpath "$2")"); shift 2 ;;
     --chord-models) runner_options+=(--chord-models "$(realpath "$2")"); shift 2 ;;
     *) echo "usage: $0 [--seeds 1-30] [--jobs N] [--out DIR] [--self-test] [--beat-model M.onnx]" \
-            "[--chord-models C.bin] [--splits plain,realistic]" >&2
+            "[--chord-models C.bin] [--splits plain,realistic,live]" >&2
        exit 2 ;;
   esac
 done
@@ -40,14 +40,16 @@ if ((self_test)); then
   /usr/bin/python3 "$kit/selftest.py"
 fi
 
-# One split is the plain renders, the other the same seeds rendered as records sound; results
-# of the plain split keep their old places (results/, scores.json).
+# One split is the plain renders, the others the same seeds rendered as records sound, and as
+# records played by people sound (live); results of the plain split keep their old places
+# (results/, scores.json).
 named_scores=()
 for split in ${splits//,/ }; do
   case $split in
     plain) generate_options=(); prefix= ;;
     realistic) generate_options=(--realistic); prefix=realistic- ;;
-    *) echo "evaluate: unknown split $split (plain, realistic)" >&2; exit 2 ;;
+    live) generate_options=(--live); prefix=live- ;;
+    *) echo "evaluate: unknown split $split (plain, realistic, live)" >&2; exit 2 ;;
   esac
   echo "evaluate: generating $split songs $seeds"
   mapfile -t songs < <(/usr/bin/python3 "$kit/generate.py" --seeds "$seeds" --jobs "$jobs" \
@@ -69,4 +71,4 @@ for split in ${splits//,/ }; do
 done
 echo
 /usr/bin/python3 "$kit/score.py" --splits "${named_scores[@]}"
-echo "evaluate: scores in $out/ (scores.json, realistic-scores.json)"
+echo "evaluate: scores in $out/ (scores.json, realistic-scores.json, live-scores.json)"

@@ -10,6 +10,7 @@ import sys
 from concurrent.futures import ProcessPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import live  # noqa: E402
 import realistic  # noqa: E402
 import songgen  # noqa: E402
 
@@ -32,6 +33,9 @@ def main():
     parser.add_argument("--realistic", action="store_true",
                         help="render as records sound (styles, several sound fonts, recorded "
                         "drum kits, amps, mastering) into a cache of their own")
+    parser.add_argument("--live", action="store_true",
+                        help="the realistic renders played and produced as records by people "
+                        "are (off the grid, drifting, loud, sparse), into a cache of their own")
     parser.add_argument("--no-test", action="store_true",
                         help="refuse test-split seeds (for anything that trains or tunes)")
     parser.add_argument("-j", "--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
@@ -42,7 +46,7 @@ def main():
         parser.error("seeds of the test split (1-999) are not for training or tuning")
 
     def submit(pool, seed):
-        module = realistic if args.realistic else songgen
+        module = live if args.live else realistic if args.realistic else songgen
         return pool.submit(module.cached_song, seed, args.stems, args.min_seconds,
                            args.max_seconds)
 

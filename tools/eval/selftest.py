@@ -9,6 +9,9 @@
 3. MIDI: read back from the written file with its own tempo map, the notes of the harmony parts
    inside every chord of chords.lab are tones of that chord, together they sound all of its
    tones, and the lowest note at the chord's start is the chord's bass.
+4. Live renders (--live): the players are off the beat by design, so the drum onsets are timed
+   against their own MIDI notes, and the drum notes against the written beats must sit where
+   the song's plan puts the drummer (hi-hat, kick and snare each within 2 ms of its offset).
 Exits non-zero on any failure.
 """
 
@@ -21,6 +24,7 @@ import mido
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import live  # noqa: E402
 import realistic  # noqa: E402
 import score  # noqa: E402
 import songgen  # noqa: E402
@@ -32,6 +36,10 @@ SEEDS = [2, 5, 8, 13, 7]
 # Realistic renders with drums: recorded kits and a sound font's kit; punk, electronic, metal,
 # 6/8 and game music, through reverb and the master bus.
 REALISTIC_SEEDS = [1, 4, 8, 15, 14]
+# Live renders with drums: punk at 192, rock at 178 with half-time parts, electronic with a
+# sparse intro, a slow orchestral waltz.
+LIVE_SEEDS = [1, 2, 4, 5]
+LIVE_WINDOW = 0.06   # a drum note this near a beat is played on it
 
 
 def read_lab(path):
@@ -82,7 +90,9 @@ def onset_near(signal, rate, time, search=0.02):
     return (a + rise) / rate
 
 
-def check_onsets(folder):
+def check_onsets(folder, played=False):
+    """Onset errors of on-beat drum notes; for played (live) songs against the notes' own
+    times, which lie off the beat by design."""
     channel = songgen.CHANNELS["drums"]
     audio, rate = songgen.read_wav(os.path.join(folder, "stems", "drums.wav"))
     mono = audio.sum(axis=1)
@@ -94,15 +104,45 @@ def check_onsets(folder):
         if len(starts) == 0:
             break
         i = np.searchsorted(starts, beat)
-        near = min(abs(starts[j] - beat) for j in (i - 1, i) if 0 <= j < len(starts))
-        previous = [e for s, e in notes if s < beat - 1e-4 and e > beat - 0.05]
-        # Only beats with a note on them, after a short gap that lets the onset stand out.
-        if near > 1e-4 or previous:
+        j = min((j for j in (i - 1, i) if 0 <= j < len(starts)),
+                key=lambda j: abs(starts[j] - beat))
+        near = abs(starts[j] - beat)
+        if near > (LIVE_WINDOW if played else 1e-4):
             continue
-        onset = onset_near(mono, rate, beat)
+        anchor = starts[j] if played else beat
+        # Only beats with a note on them, after a short gap that lets the onset stand out; off
+        # the beat, only a drum played alone, as drums a few ms apart make one blurred onset.
+        if any(s < anchor - 1e-4 and e > anchor - 0.05 for s, e in notes):
+            continue
+        if played and np.sum(np.abs(starts - anchor) < 0.025) > 1:
+            continue
+        onset = onset_near(mono, rate, anchor)
         if onset is not None:
-            errors.append(onset - beat)
+            errors.append(onset - anchor)
     return errors
+
+
+def check_drummer(folder, info):
+    """Live renders: problems with the drum notes' offsets from the written beats against the
+    drummer the plan describes (median per drum, the bar-to-bar wander averages out)."""
+    timing = info["timing"]["drums"]
+    beats = read_beats(os.path.join(folder, "beats.txt"))
+    notes = [(p, s) for c, p, s, _ in midi_notes(os.path.join(folder, "song.mid"))
+             if c == songgen.CHANNELS["drums"]]
+    problems = []
+    for name, pitches, planned in (("hi-hat", (42,), 0.0),
+                                   ("kick", live.KICKS, timing.get("kick_ms", 0.0)),
+                                   ("snare", (38, 40), timing.get("snare_ms", 0.0))):
+        starts = np.array([s for p, s in notes if p in pitches])
+        if not len(starts):
+            continue
+        nearest = beats[np.abs(beats[None, :] - starts[:, None]).argmin(axis=1)]
+        offsets = (starts - nearest)[np.abs(starts - nearest) < LIVE_WINDOW] * 1000
+        expected = timing["bias_ms"] + planned
+        if len(offsets) and abs(np.median(offsets) - expected) > 2.0:
+            problems.append(f"{name} {np.median(offsets):+.1f} ms off the beat, planned "
+                            f"{expected:+.1f} ms")
+    return problems
 
 
 def check_chords(folder, complete=True):
@@ -157,10 +197,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seeds", type=int, nargs="*")
     parser.add_argument("--realistic", action="store_true", help="check the realistic renders")
+    parser.add_argument("--live", action="store_true", help="check the live renders")
     args = parser.parse_args()
-    module = realistic if args.realistic else songgen
+    module = live if args.live else realistic if args.realistic else songgen
     failed = False
-    for seed in args.seeds or (REALISTIC_SEEDS if args.realistic else SEEDS):
+    for seed in args.seeds or (LIVE_SEEDS if args.live else REALISTIC_SEEDS if args.realistic
+                               else SEEDS):
         folder = module.cached_song(seed, stems=True)
         with open(os.path.join(folder, "song.json")) as f:
             info = json.load(f)
@@ -168,8 +210,14 @@ def main():
             print(f"seed {seed}: has no drums, pick seeds with drums")
             failed = True
             continue
-        errors = check_onsets(folder)
-        problems = check_chords(folder, complete=not info.get("distorted"))
+        errors = check_onsets(folder, played=args.live)
+        # Live players start their notes off the chord changes by design: no note-wise chord check.
+        problems = [] if args.live else check_chords(folder, complete=not info.get("distorted"))
+        if args.live:
+            drummer = check_drummer(folder, info)
+            print(f"seed {seed}: drum notes " + ("sit where the plan puts them" if not drummer
+                                                 else "MISPLACED"))
+            problems += drummer
         if errors:
             e = np.abs(np.array(errors)) * 1000
             late = int(np.sum(e > ONSET_TOLERANCE * 1000))
@@ -180,7 +228,8 @@ def main():
         else:
             print(f"seed {seed}: no on-beat drum onset found")
             failed = True
-        print(f"seed {seed}: chords {'match the notes' if not problems else 'WRONG'}")
+        if not args.live:
+            print(f"seed {seed}: chords {'match the notes' if not problems else 'WRONG'}")
         imperfect = check_self_scoring(folder)
         print(f"seed {seed}: the truth scores " + ("perfectly" if not imperfect else
                                                      "imperfectly: " + ", ".join(imperfect)))
