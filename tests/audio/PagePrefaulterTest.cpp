@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifndef MADV_POPULATE_WRITE
+ #define MADV_POPULATE_WRITE 23
+#endif
+
 namespace
 {
 constexpr size_t megabyte = 1u << 20;
@@ -54,6 +58,19 @@ private:
     void* mapping;
 };
 
+/** Whether this kernel populates pages on advice; older ones (and some sandboxes) refuse it, and the
+    prefaulter then rightly does nothing. */
+bool kernelPopulatesPages()
+{
+    const auto page = (size_t) sysconf (_SC_PAGESIZE);
+    auto* probe = mmap (nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    const auto populated = madvise (probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap (probe, page);
+    return populated;
+}
+
 bool allBytesAre (const std::byte* data, size_t size, std::byte value)
 {
     return std::all_of (data, data + size, [value] (std::byte b) { return b == value; });
@@ -62,6 +79,9 @@ bool allBytesAre (const std::byte* data, size_t size, std::byte value)
 
 TEST (PagePrefaulterTest, MapsInTheWholePagesOfEveryRegionWithoutChangingAByte)
 {
+    if (! kernelPopulatesPages())
+        GTEST_SKIP() << "this kernel does not populate pages on advice";
+
     const auto page = (size_t) sysconf (_SC_PAGESIZE);
     FreshMemory memory (32 * megabyte);
     ASSERT_NE (memory.data, nullptr);
