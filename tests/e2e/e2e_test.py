@@ -228,7 +228,7 @@ class App:
             if self.process.poll() is not None:
                 raise Failure("the program ended (code %s) before its window showed" % self.process.returncode)
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                                    "--name", "^Quavero"], capture_output=True, text=True).stdout.split()
+                                    "--name", "^Quavero"], capture_output=True, text=True, timeout=30).stdout.split()
             if found:
                 self.window = found[0]
                 return self.window
@@ -239,10 +239,11 @@ class App:
         """The program's window of the title (a dialog's title is its first sentence), else the active one."""
         title = title.split(". ")[0].split("\n")[0]
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
-                                "^" + title.replace("'", ".")], capture_output=True, text=True).stdout.split()
+                                "^" + title.replace("'", ".")], capture_output=True, text=True, timeout=30).stdout.split()
         if found:
             return found[-1]
-        return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip() or None
+        return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True,
+                              timeout=30).stdout.strip() or None
 
     def focus(self, window=None):
         window = window or self.window
@@ -263,7 +264,7 @@ class App:
         for attempt in range(attempts):
             self.key(*keys)
             try:
-                return self.wait_for(what, condition, timeout if attempt == attempts - 1 else 10)
+                return self.wait_for(what, condition, timeout if attempt == attempts - 1 else 20)
             except Failure:
                 if attempt == attempts - 1 or self.process.poll() is not None:
                     raise
@@ -278,7 +279,7 @@ class App:
             time.sleep(0.3)  # the menu's window opens asynchronously; the keys go to it
             subprocess.run(["xdotool", "key", *(["Down"] * down_presses), "Return"], check=True, timeout=30)
             try:
-                return self.wait_for(what, condition, timeout if attempt == 2 else 10)
+                return self.wait_for(what, condition, timeout if attempt == 2 else 20)
             except Failure:
                 subprocess.run(["xdotool", "key", "Escape"], timeout=30)
                 if attempt == 2 or self.process.poll() is not None:
@@ -344,14 +345,20 @@ def song_file_for(home, audio_name):
     return None
 
 
-def playhead_rate(app, seconds):
-    """Samples the playhead while it plays: (song seconds moved, program clock seconds passed, samples)."""
+def playhead_rate(app, seconds, timeout=60):
+    """Samples the playhead until it has been seen playing for the seconds by the program's own clock
+    (a loaded machine may stall the program or this script for a while): (clock, playhead, play state)."""
     samples = []
-    deadline = time.monotonic() + seconds
+    deadline = time.monotonic() + seconds + timeout
     while time.monotonic() < deadline:
         state = app.state()
         if state is not None and (not samples or state["clock"] != samples[-1][0]):
             samples.append((state["clock"], state["playhead"], state["playState"]))
+        playing = [s for s in samples if s[2] == PLAYING]
+        if len(playing) >= 2 and playing[-1][0] - playing[0][0] >= seconds:
+            break
+        if app.process.poll() is not None:
+            raise Failure("the program ended (code %s) while it played" % app.process.returncode)
         time.sleep(0.05)
     return samples
 
@@ -582,6 +589,10 @@ def main():
     parser.add_argument("--out", required=True, help="folder for screenshots and logs")
     parser.add_argument("--keep", action="store_true", help="keep the temporary home folder")
     args = parser.parse_args()
+
+    # Stopped from outside (a test run's time-out, Ctrl+C), the program started here goes too: it runs
+    # in a session of its own, so only this script's clean-up ends it.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
 
     if not os.environ.get("DISPLAY"):
         print("No DISPLAY: run under the test command's services (scripts/services.sh).", file=sys.stderr)
