@@ -276,9 +276,12 @@ class App:
             state = self.wait_for("the menu bar", lambda s: menu_name in s.get("menus", {}), 30)
             x, y = state["menus"][menu_name]
             self.click(x, y)
-            time.sleep(0.3)  # the menu's window opens asynchronously; the keys go to it
-            subprocess.run(["xdotool", "key", *(["Down"] * down_presses), "Return"], check=True, timeout=30)
             try:
+                # The menu's window opens asynchronously and the keys go to it: a slow program
+                # would otherwise get them in its main window.
+                self.wait_for("the %s menu to open" % menu_name, lambda s: s.get("dialog"), 10)
+                time.sleep(0.3)
+                subprocess.run(["xdotool", "key", *(["Down"] * down_presses), "Return"], check=True, timeout=30)
                 return self.wait_for(what, condition, timeout if attempt == 2 else 20)
             except Failure:
                 subprocess.run(["xdotool", "key", "Escape"], timeout=30)
@@ -589,6 +592,7 @@ def main():
     parser.add_argument("--out", required=True, help="folder for screenshots and logs")
     parser.add_argument("--keep", action="store_true", help="keep the temporary home folder")
     args = parser.parse_args()
+    args.app = os.path.abspath(args.app)  # the program runs in its temporary home
 
     # Stopped from outside (a test run's time-out, Ctrl+C), the program started here goes too: it runs
     # in a session of its own, so only this script's clean-up ends it.
@@ -605,16 +609,17 @@ def main():
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
     root = tempfile.mkdtemp(prefix="quavero-e2e-")
-    home, music = os.path.join(root, "home"), os.path.join(root, "music")
-    os.makedirs(home)
-    os.makedirs(music)
-    audio = os.path.join(music, "groove.ogg")
-    shutil.copy(os.path.join(DATA, "groove.ogg"), audio)
-    truth = read_truth()
-
-    app = App(args.app, home, args.out, "first-start", audio)
+    app = None
     started = time.monotonic()
     try:
+        home, music = os.path.join(root, "home"), os.path.join(root, "music")
+        os.makedirs(home)
+        os.makedirs(music)
+        audio = os.path.join(music, "groove.ogg")
+        shutil.copy(os.path.join(DATA, "groove.ogg"), audio)
+        truth = read_truth()
+
+        app = App(args.app, home, args.out, "first-start", audio)
         step_open_and_analyse(app, truth, home)
         step_play(app)
         edited = step_edit_bar_grid(app)
@@ -627,7 +632,8 @@ def main():
         print("FAILED:", e, flush=True)
         return 1
     finally:
-        app.kill()
+        if app is not None:
+            app.kill()
         if not args.keep:
             shutil.rmtree(root, ignore_errors=True)
     print("passed in %.0f s" % (time.monotonic() - started), flush=True)
