@@ -241,7 +241,8 @@ TEST (FileListBox_Searchable, ScrollStackWaitingFileAndTypedKeys)
     box.setSelectedFile (later);
     EXPECT_EQ (box.getNumSelectedFiles(), 0);
     touch (later);
-    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return box.getSelectedFile (0) == later; }));
+    // The folder watcher's event can be slow to come on a loaded machine.
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return box.getSelectedFile (0) == later; }, 30000));
     EXPECT_EQ (box.fileWaitingToBeSelected, juce::File());
 
     // Jumping elsewhere forgets the saved positions.
