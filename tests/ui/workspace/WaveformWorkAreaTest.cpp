@@ -46,6 +46,17 @@ struct Area
                                  &c, &c, now, pressedAt.value_or (at), now, 1, pressedAt.has_value());
     }
 
+    /** 50 px a second in a 1000 px wide area, a bar every two seconds and the snapping. */
+    void showBarsEveryTwoSeconds (SnappingValue snapping)
+    {
+        app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 });
+        auto list = std::make_shared<BeatTimings>();
+        for (int i = 0; i < 50; ++i)
+            list->push_back ({ 2.0f * (float) i, i, 1, 0 });
+        app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
+        app.m_beatsModel.SetSnapping (snapping, nullptr);
+    }
+
     testsupport::ScopedApp scoped;
     TheApp& app = *scoped.app;
     juce::ValueTree layout { "Layout" };
@@ -266,12 +277,7 @@ TEST (WaveformWorkArea, ClicksMoveThePlayheadWithTheSnapRules)
     Area f (1000, 400);
     auto& a = *f.area;
     auto& transport = f.app.m_transportModel;
-    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 }); // 50 px a second
-    auto list = std::make_shared<BeatTimings>();
-    for (int i = 0; i < 50; ++i)
-        list->push_back ({ 2.0f * (float) i, i, 1, 0 });
-    f.app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
-    f.app.m_beatsModel.SetSnapping (SnappingValue::Auto, nullptr);
+    f.showBarsEveryTwoSeconds (SnappingValue::Auto);
     transport.playState = TransportModel::PlayState::Stopped;
     auto& view = *a.getWaveformView();
     const auto h = (float) view.getHeight();
@@ -688,12 +694,7 @@ TEST (WaveformWorkArea, AReleaseMovesThePlayheadUnsnappedOnlyWhenTheTransportAsk
     Area f (1000, 400);
     auto& a = *f.area;
     auto& transport = f.app.m_transportModel;
-    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 }); // 50 px a second
-    auto list = std::make_shared<BeatTimings>();
-    for (int i = 0; i < 50; ++i)
-        list->push_back ({ 2.0f * (float) i, i, 1, 0 });
-    f.app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
-    f.app.m_beatsModel.SetSnapping (SnappingValue::Bar, nullptr);
+    f.showBarsEveryTwoSeconds (SnappingValue::Bar);
     transport.playState = TransportModel::PlayState::Stopped;
     auto& view = *a.getWaveformView();
     const auto ctrlLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
