@@ -661,6 +661,15 @@ TEST (WaveformWorkArea, ThePressedLaneTakesTheLaneCommandsAndAPressInsideALaneIs
     EXPECT_TRUE (commands.invokeDirectly (juce::StandardApplicationCommandIDs::copy, false));
     EXPECT_EQ (chordLane.getClipboard().getNumChildren(), 1);
 
+    // A lane waiting for its analysis takes no edits from the keys either, as none from the mouse.
+    a.setTracksBusy (false, true, false, false, true);
+    for (auto id : { juce::StandardApplicationCommandIDs::del, juce::StandardApplicationCommandIDs::cut,
+                     juce::StandardApplicationCommandIDs::paste })
+        EXPECT_FALSE (commands.invokeDirectly (id, false)) << id;
+    EXPECT_EQ (chords.getNumChildren(), 1);
+    EXPECT_EQ (chordLane.getSelection().size(), 1);
+    a.setTracksBusy (false, false, false, false, true);
+
     // A press on a loop handle inside the bar lane is a press on the bar lane.
     auto& handle = barLane.m_loopMarker.m_innerStart;
     ASSERT_TRUE (barLane.isParentOf (&handle));
