@@ -2204,11 +2204,13 @@ void MarkerTrack::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
 {
     const bool timeSignatures = getLaneKind() == LaneKind::timeSignatures;
     const bool current = m_currentMarker != nullptr;
-    const auto set = [&result] (const char* name, char key, bool enabled)
+    // A lane disabled while its analysis runs stays the command target: it must refuse the keys as it
+    // refuses the mouse, and leave them to the targets behind it.
+    const auto set = [this, &result] (const char* name, char key, bool enabled)
     {
         result.setInfo (name, name, "Editing", 0);
         result.addDefaultKeypress (key, juce::ModifierKeys::commandModifier);
-        result.setActive (enabled);
+        result.setActive (enabled && isEnabled());
     };
 
     switch (commandID)

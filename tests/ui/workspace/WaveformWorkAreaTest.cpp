@@ -46,6 +46,17 @@ struct Area
                                  &c, &c, now, pressedAt.value_or (at), now, 1, pressedAt.has_value());
     }
 
+    /** 50 px a second in a 1000 px wide area, a bar every two seconds and the snapping. */
+    void showBarsEveryTwoSeconds (SnappingValue snapping)
+    {
+        app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 });
+        auto list = std::make_shared<BeatTimings>();
+        for (int i = 0; i < 50; ++i)
+            list->push_back ({ 2.0f * (float) i, i, 1, 0 });
+        app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
+        app.m_beatsModel.SetSnapping (snapping, nullptr);
+    }
+
     testsupport::ScopedApp scoped;
     TheApp& app = *scoped.app;
     juce::ValueTree layout { "Layout" };
@@ -266,12 +277,7 @@ TEST (WaveformWorkArea, ClicksMoveThePlayheadWithTheSnapRules)
     Area f (1000, 400);
     auto& a = *f.area;
     auto& transport = f.app.m_transportModel;
-    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 }); // 50 px a second
-    auto list = std::make_shared<BeatTimings>();
-    for (int i = 0; i < 50; ++i)
-        list->push_back ({ 2.0f * (float) i, i, 1, 0 });
-    f.app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
-    f.app.m_beatsModel.SetSnapping (SnappingValue::Auto, nullptr);
+    f.showBarsEveryTwoSeconds (SnappingValue::Auto);
     transport.playState = TransportModel::PlayState::Stopped;
     auto& view = *a.getWaveformView();
     const auto h = (float) view.getHeight();
@@ -655,6 +661,15 @@ TEST (WaveformWorkArea, ThePressedLaneTakesTheLaneCommandsAndAPressInsideALaneIs
     EXPECT_TRUE (commands.invokeDirectly (juce::StandardApplicationCommandIDs::copy, false));
     EXPECT_EQ (chordLane.getClipboard().getNumChildren(), 1);
 
+    // A lane waiting for its analysis takes no edits from the keys either, as none from the mouse.
+    a.setTracksBusy (false, true, false, false, true);
+    for (auto id : { juce::StandardApplicationCommandIDs::del, juce::StandardApplicationCommandIDs::cut,
+                     juce::StandardApplicationCommandIDs::paste })
+        EXPECT_FALSE (commands.invokeDirectly (id, false)) << id;
+    EXPECT_EQ (chords.getNumChildren(), 1);
+    EXPECT_EQ (chordLane.getSelection().size(), 1);
+    a.setTracksBusy (false, false, false, false, true);
+
     // A press on a loop handle inside the bar lane is a press on the bar lane.
     auto& handle = barLane.m_loopMarker.m_innerStart;
     ASSERT_TRUE (barLane.isParentOf (&handle));
@@ -688,12 +703,7 @@ TEST (WaveformWorkArea, AReleaseMovesThePlayheadUnsnappedOnlyWhenTheTransportAsk
     Area f (1000, 400);
     auto& a = *f.area;
     auto& transport = f.app.m_transportModel;
-    f.app.m_viewAreaModel.SetVisibleRange (nullptr, { 0.0, 898.0 / 50.0 }); // 50 px a second
-    auto list = std::make_shared<BeatTimings>();
-    for (int i = 0; i < 50; ++i)
-        list->push_back ({ 2.0f * (float) i, i, 1, 0 });
-    f.app.m_beatsModel.SetBeatTimings (list, true, nullptr, true);
-    f.app.m_beatsModel.SetSnapping (SnappingValue::Bar, nullptr);
+    f.showBarsEveryTwoSeconds (SnappingValue::Bar);
     transport.playState = TransportModel::PlayState::Stopped;
     auto& view = *a.getWaveformView();
     const auto ctrlLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
