@@ -48,6 +48,12 @@ TheApp::TheApp()
 
 TheApp::~TheApp()
 {
+    // The windows go first, as at shutdown: their panels and lanes hold the player, the engine and
+    // the song, which go next. The menu model outlives the window whose bar shows it.
+    m_keyboardHelpWindow.reset();
+    m_karaokeWindow.reset();
+    m_mainWindow.reset();
+    m_mainMenuModel.reset();
     m_songDocument.reset();
     m_stemController.reset();
     m_songInfoModel.removeListener (this);

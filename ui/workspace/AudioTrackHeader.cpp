@@ -33,8 +33,8 @@ AudioTrackHeader::AudioTrackHeader (const juce::String& name, StemsDataModel* st
 
 AudioTrackHeader::~AudioTrackHeader()
 {
-    if (m_player != nullptr)
-        m_player->removeListener (this);
+    if (auto* player = m_player.get())
+        player->removeListener (this);
     m_stemsModel->removeListener (this);
     deleteStemHeaders();
 }

@@ -93,7 +93,8 @@ private:
     /** Hands the stem bands (order, channels, heights, colours, mutes) to the view. */
     void updateViewBands();
 
-    SongAudioPlayer* m_player = nullptr;
+    // The player may go before the lanes (as when the application is destroyed without shutting down).
+    juce::WeakReference<SongAudioPlayer> m_player;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioTrackHeader)
 };

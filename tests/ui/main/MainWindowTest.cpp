@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace
@@ -508,12 +509,13 @@ TEST (MainWindow, PlaybackReachingTheEndPausesRewindsAndTellsThePlayerOnce)
 
 TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
 {
+    // The script outlives the application: the window's song keeps asking it until the window goes.
+    ScriptedPromptService alerts;
     audiotest::AudioApp fixture ("MainWindowWorkspace");
     auto& app = *fixture.app;
     ASSERT_EQ (fixture.getEngine().InitialiseAudioDevice (nullptr, {}), "");
     app.initialisePlayer();
     audiotest::AudioApp::settle();
-    ScriptedPromptService alerts;
     app.m_alerts = &alerts;
 
     app.createMainWindow();
@@ -577,4 +579,31 @@ TEST (MainWindow, AnActivatedSongHandsItsWorkspaceTreeToThePanels)
     window.stopTimer();
     app.m_songDocument.reset();
     app.m_alerts = &app.m_prompts;
+}
+
+TEST (MainWindow, GoesBeforeTheAudioWhenTheApplicationIsDestroyed)
+{
+    // The workspace's lanes listen to the player: an application destroyed without shutting down must
+    // still close its window while the player is there, not hand the lanes a player already gone.
+    audiotest::AudioApp fixture ("MainWindowBeforeAudio");
+    auto& app = *fixture.app;
+    ASSERT_EQ (fixture.getEngine().InitialiseAudioDevice (nullptr, {}), "");
+    app.initialisePlayer();
+    app.createMainWindow();
+    ASSERT_NE (app.getMainWindow(), nullptr);
+    ASSERT_NE (app.getMainWindow()->m_mainComponent->getWorkArea()->getAudioHeader(), nullptr);
+
+    struct Probe : juce::ComponentListener
+    {
+        explicit Probe (TheApp& a) : application (a) {}
+        void componentBeingDeleted (juce::Component&) override { playerThere = application.m_player != nullptr; }
+
+        TheApp& application;
+        std::optional<bool> playerThere;
+    } probe (app);
+    app.getMainWindow()->addComponentListener (&probe);
+
+    fixture.app.reset();
+    ASSERT_TRUE (probe.playerThere.has_value());
+    EXPECT_TRUE (*probe.playerThere);
 }
