@@ -22,7 +22,6 @@ the notes changes levels only, as in the realistic renders, so the truth stays e
 
 import hashlib
 import os
-import shutil
 
 import numpy as np
 
@@ -241,20 +240,9 @@ def write_song(seed, folder, stems=False, min_seconds=60.0, max_seconds=180.0):
 
 
 def cache_root():
-    base = os.environ.get("QUAVERO_EVAL_CACHE") or os.path.join(
-        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "quavero", "eval")
-    return os.path.join(base, "live-" + live_version())
+    return os.path.join(songgen.cache_base(), "live-" + live_version())
 
 
 def cached_song(seed, stems=False, min_seconds=60.0, max_seconds=180.0):
-    """The folder of a live song, rendered on first use (song.json is written last)."""
-    name = f"{seed}" + ("-stems" if stems else "") + f"-{min_seconds:g}-{max_seconds:g}"
-    folder = os.path.join(cache_root(), name)
-    if os.path.exists(os.path.join(folder, "song.json")):
-        return folder
-    partial = folder + ".part"
-    shutil.rmtree(partial, ignore_errors=True)
-    write_song(seed, partial, stems, min_seconds, max_seconds)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.replace(partial, folder)
-    return folder
+    """The folder of a live song, rendered on first use."""
+    return songgen.render_cached(cache_root(), write_song, seed, stems, min_seconds, max_seconds)

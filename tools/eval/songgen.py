@@ -804,21 +804,31 @@ def generator_version():
         return hashlib.sha1(f.read()).hexdigest()[:10]
 
 
-def cache_root():
-    base = os.environ.get("QUAVERO_EVAL_CACHE") or os.path.join(
+def cache_base():
+    """Where the kit keeps its rendered songs: QUAVERO_EVAL_CACHE, else the user's cache."""
+    return os.environ.get("QUAVERO_EVAL_CACHE") or os.path.join(
         os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "quavero", "eval")
-    return os.path.join(base, generator_version())
 
 
-def cached_song(seed, stems=False, min_seconds=60.0, max_seconds=180.0):
-    """The folder of a song, rendered on first use. A finished song has its song.json last."""
+def cache_root():
+    return os.path.join(cache_base(), generator_version())
+
+
+def render_cached(root, write, seed, stems, min_seconds, max_seconds):
+    """The folder of a song below root, rendered by write on first use. A finished song has its
+    song.json last."""
     name = f"{seed}" + ("-stems" if stems else "") + f"-{min_seconds:g}-{max_seconds:g}"
-    folder = os.path.join(cache_root(), name)
+    folder = os.path.join(root, name)
     if os.path.exists(os.path.join(folder, "song.json")):
         return folder
     partial = folder + ".part"
     shutil.rmtree(partial, ignore_errors=True)
-    write_song(seed, partial, stems, min_seconds, max_seconds)
+    write(seed, partial, stems, min_seconds, max_seconds)
     shutil.rmtree(folder, ignore_errors=True)
     os.replace(partial, folder)
     return folder
+
+
+def cached_song(seed, stems=False, min_seconds=60.0, max_seconds=180.0):
+    """The folder of a song, rendered on first use."""
+    return render_cached(cache_root(), write_song, seed, stems, min_seconds, max_seconds)
