@@ -84,6 +84,12 @@ TheApp* TheApp::getApp()
     return dynamic_cast<TheApp*> (juce::JUCEApplicationBase::getInstance());
 }
 
+juce::ValueTree TheApp::uiState()
+{
+    auto* app = getApp();
+    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_uiState : juce::ValueTree();
+}
+
 const juce::String TheApp::getApplicationName() { return applicationName; }
 const juce::String TheApp::getApplicationVersion() { return applicationVersion; }
 

@@ -59,6 +59,19 @@ public:
     /** The one application object; null before it is built and after it is gone. */
     static TheApp* getApp();
 
+    /** A registered model of the running application; throws the registry's text without one. */
+    template <typename Model>
+    static Model& model (const char* name)
+    {
+        auto* app = getApp();
+        if (app == nullptr)
+            throw DataModelStore::notFoundText;
+        return *app->m_models.Get<Model> (name);
+    }
+
+    /** The settings' "UiState" tree; invalid without an application or its settings. */
+    static juce::ValueTree uiState();
+
     /** The pool on which every long job runs; it lives as long as the application object. */
     ProgressMonitoredThreadPool& getJobPool() noexcept { return *m_jobPool; }
 

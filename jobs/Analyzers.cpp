@@ -203,12 +203,6 @@ TheApp& app()
     return *TheApp::getApp();
 }
 
-template <typename Model>
-Model& model (const char* name)
-{
-    return *app().m_models.Get<Model> (name);
-}
-
 // The open song's undo manager; null while no song is open.
 juce::UndoManager* songUndoManager()
 {
@@ -301,9 +295,9 @@ bool Analyzers::getCommandInfo (int commandID, juce::ApplicationCommandInfo& inf
     if (! ours.contains (commandID))
         return false; // asks no model: the application's own commands are looked at before the models exist
 
-    const auto& transport = model<TransportModel> ("Transport");
-    const auto& beats = model<BeatsDataModel> ("Bars");
-    const auto& stems = model<StemsDataModel> ("Stems");
+    const auto& transport = TheApp::model<TransportModel> ("Transport");
+    const auto& beats = TheApp::model<BeatsDataModel> ("Bars");
+    const auto& stems = TheApp::model<StemsDataModel> ("Stems");
     const bool loaded = transport.playState.get() != TransportModel::PlayState::NoSource;
     const bool free = loaded && algorithmsIdle;
     const bool beatsFree = free && ! computingBeats;
@@ -335,7 +329,7 @@ bool Analyzers::getCommandInfo (int commandID, juce::ApplicationCommandInfo& inf
         case halveBpmCommand:
             set ("Halve BPM", "Cut in half the current bpm rate",
                  beatsFree && beats.GetAvgBpm() >= 40.0f
-                     && model<TimeSignatureDataModel> ("TimeSignatures").GetTree().getNumChildren() == 1);
+                     && TheApp::model<TimeSignatureDataModel> ("TimeSignatures").GetTree().getNumChildren() == 1);
             break;
         case doubleBpmCommand: set ("Double BPM", "Double the current bpm rate", beatsFree && beats.GetAvgBpm() < 200.0f); break;
         case shiftBeatsLeftCommand:
@@ -367,7 +361,7 @@ bool Analyzers::getCommandInfo (int commandID, juce::ApplicationCommandInfo& inf
     }
 
     // Nothing analyses or edits the grid while the count-in counts.
-    if (model<MetronomeDataModel> ("Metronome").m_countInRunning)
+    if (TheApp::model<MetronomeDataModel> ("Metronome").m_countInRunning)
         info.setActive (false);
 
     return true;
@@ -382,15 +376,15 @@ bool Analyzers::perform (const juce::ApplicationCommandTarget::InvocationInfo& i
 
     auto& application = app();
     auto* undo = songUndoManager();
-    auto& beats = model<BeatsDataModel> ("Bars");
-    auto& stems = model<StemsDataModel> ("Stems");
+    auto& beats = TheApp::model<BeatsDataModel> ("Bars");
+    auto& stems = TheApp::model<StemsDataModel> ("Stems");
 
     switch ((int) info.commandID)
     {
-        case reanalyzeSectionsCommand: computeSections (model<SectionsDataModel> ("Sections").analyzeIntoNewTrack); break;
+        case reanalyzeSectionsCommand: computeSections (TheApp::model<SectionsDataModel> ("Sections").analyzeIntoNewTrack); break;
         case reanalyzeBeatsCommand:    computeBeats (application.beatAnalysisOption, beats.analyzeIntoNewTrack); break;
         case reanalyzeChordsCommand:
-            computeChords (application.chordAnalysisOption, model<ChordsDataModel> ("Chords").GetAnalyzeIntoNewTrack(),
+            computeChords (application.chordAnalysisOption, TheApp::model<ChordsDataModel> ("Chords").GetAnalyzeIntoNewTrack(),
                            setting (IDs::ChordModel, "Best").toString().toStdString());
             break;
 
@@ -399,7 +393,7 @@ bool Analyzers::perform (const juce::ApplicationCommandTarget::InvocationInfo& i
             if (computingKey)
                 break;
             setFlag (computingKey, true);
-            const auto chords = model<ChordsDataModel> ("Chords").GetChordsTree();
+            const auto chords = TheApp::model<ChordsDataModel> ("Chords").GetChordsTree();
             if (chords.getNumChildren() >= 2)
                 computeKey (chords);
             setFlag (computingKey, false);
@@ -480,7 +474,7 @@ void Analyzers::computeBeats (int beatOption, bool intoReferenceLane)
         return;
     setFlag (computingBeats, true);
 
-    auto& audio = model<AudioDataModel> ("Audio");
+    auto& audio = TheApp::model<AudioDataModel> ("Audio");
     auto monoAudio = audio.GetMonoAudio11k();
     std::shared_ptr<juce::PositionableAudioSource> source = audio.primarySource;
 
@@ -519,9 +513,9 @@ void Analyzers::computeChords (int chordOption, bool intoReferenceLane, std::str
         addReferenceLane (lane, "chords");
     }
 
-    const auto& chords = model<ChordsDataModel> ("Chords");
-    jobStarters.chords (model<AudioDataModel> ("Audio").GetMonoAudio11k(), chordOption, std::move (chordModelName),
-                        model<BeatsDataModel> ("Bars").GetBeatTimes(), jobName, chords.GetEstimatedTuning(),
+    const auto& chords = TheApp::model<ChordsDataModel> ("Chords");
+    jobStarters.chords (TheApp::model<AudioDataModel> ("Audio").GetMonoAudio11k(), chordOption, std::move (chordModelName),
+                        TheApp::model<BeatsDataModel> ("Bars").GetBeatTimes(), jobName, chords.GetEstimatedTuning(),
                         chords.GetEstimatedCentsOff(),
                         [run = RunSong(), intoReferenceLane, lane] (const juce::ValueTree& tree, ChordEstimatorTask::CallbackStatus status)
                         {
@@ -539,7 +533,7 @@ void Analyzers::computeSections (bool intoReferenceLane)
     setFlag (computingSections, true);
 
     const auto algorithm = app().sectionAlgorithm;
-    const auto& chords = model<ChordsDataModel> ("Chords");
+    const auto& chords = TheApp::model<ChordsDataModel> ("Chords");
     const double tuning = chords.GetEstimatedTuning();
     const float centsOff = chords.GetEstimatedCentsOff();
 
@@ -564,9 +558,9 @@ void Analyzers::computeSections (bool intoReferenceLane)
         return;
     }
 
-    auto& beats = model<BeatsDataModel> ("Bars");
-    jobStarters.sectionHierarchy (model<AudioDataModel> ("Audio").GetMonoAudio11k(), beats.GetBeatTimes(),
-                                  model<TimeSignatureDataModel> ("TimeSignatures").GetBeatsPerBarAt (1.0), sectionParams (algorithm),
+    auto& beats = TheApp::model<BeatsDataModel> ("Bars");
+    jobStarters.sectionHierarchy (TheApp::model<AudioDataModel> ("Audio").GetMonoAudio11k(), beats.GetBeatTimes(),
+                                  TheApp::model<TimeSignatureDataModel> ("TimeSignatures").GetBeatsPerBarAt (1.0), sectionParams (algorithm),
                                   beats.GetAvgBpm(), tuning, centsOff,
                                   [run = RunSong(), intoReferenceLane, lane] (juce::ValueTree& tree, SectionLsdDetectTask::CallbackStatus status)
                                   {
@@ -580,7 +574,7 @@ void Analyzers::computeSections (bool intoReferenceLane)
 
 void Analyzers::computeKey (const juce::ValueTree& chordsTree)
 {
-    auto& chords = model<ChordsDataModel> ("Chords");
+    auto& chords = TheApp::model<ChordsDataModel> ("Chords");
     auto* undo = songUndoManager();
     auto name = juce::String (keyIndexToName (estimateKeyFromChords (chordsTree)));
     beginTransaction (undo, "Analyze Key");
@@ -639,10 +633,10 @@ void Analyzers::beatsAnalysed (juce::UndoManager* undo, std::shared_ptr<BarRefer
             t += beatTimeOffset;
 
         beginTransaction (undo, "Analyze Beats");
-        const auto chords = model<ChordsDataModel> ("Chords").GetChordsTree();
-        const auto sections = model<SectionsDataModel> ("Sections").m_sectionTimings;
+        const auto chords = TheApp::model<ChordsDataModel> ("Chords").GetChordsTree();
+        const auto sections = TheApp::model<SectionsDataModel> ("Sections").m_sectionTimings;
 
-        const auto signatures = model<TimeSignatureDataModel> ("TimeSignatures").GetTimeSignatures();
+        const auto signatures = TheApp::model<TimeSignatureDataModel> ("TimeSignatures").GetTimeSignatures();
         const int32_t numerator[] { signatures.empty() ? 4 : signatures.front().numerator };
 
         if (auto* workArea = WaveformWorkArea::getActive())
@@ -681,7 +675,7 @@ void Analyzers::chordsAnalysed (juce::UndoManager* undo, bool intoReferenceLane,
         }
         else
         {
-            model<ChordsDataModel> ("Chords").SetChords (chords, undo);
+            TheApp::model<ChordsDataModel> ("Chords").SetChords (chords, undo);
 
             auto* workArea = WaveformWorkArea::getActive();
             if (auto* chordLane = workArea != nullptr ? workArea->getChordTrack() : nullptr)
@@ -709,7 +703,7 @@ void Analyzers::sectionsDetected (juce::UndoManager* undo, bool intoReferenceLan
 
     if (status == SectionDetectTask::CallbackStatus::Finished)
     {
-        auto& beats = model<BeatsDataModel> ("Bars");
+        auto& beats = TheApp::model<BeatsDataModel> ("Bars");
         BeatsDataModel::SnapMarkersToGrid (beats, sectionTimings, 2, nullptr, 0.5);
         beginTransaction (undo, "Analyze Sections");
 
@@ -726,7 +720,7 @@ void Analyzers::sectionsDetected (juce::UndoManager* undo, bool intoReferenceLan
         }
         else
         {
-            model<SectionsDataModel> ("Sections").SetSectionTimings (sectionTimings, undo);
+            TheApp::model<SectionsDataModel> ("Sections").SetSectionTimings (sectionTimings, undo);
         }
     }
     else
@@ -749,7 +743,7 @@ void Analyzers::sectionHierarchyDetected (juce::UndoManager* undo, bool intoRefe
         // a reference lane keeps what it shows: the hierarchy has no place there
         if (! intoReferenceLane)
         {
-            auto& sections = model<SectionsDataModel> ("Sections");
+            auto& sections = TheApp::model<SectionsDataModel> ("Sections");
             beginTransaction (undo, "Analyze Sections");
             sections.SetHierarchy (hierarchy, undo);
             sections.SetMainIndex (sections.GetDefaultHierarchyIndex(), undo);
@@ -768,10 +762,10 @@ void Analyzers::sectionHierarchyDetected (juce::UndoManager* undo, bool intoRefe
 std::shared_ptr<ExtraSectionMarkerTrack> Analyzers::makeSectionReference()
 {
     auto ref = std::make_shared<ExtraSectionMarkerTrack>();
-    auto& beats = model<BeatsDataModel> ("Bars");
+    auto& beats = TheApp::model<BeatsDataModel> ("Bars");
     ref->sections.SetBeatsDataModel (&beats);
-    ref->lane = std::make_unique<SectionMarkerTrack> (ref->sections.m_sectionTimings, "Sections", &model<ViewAreaDataModel> ("ViewArea"),
-                                                      &beats, &model<TransportModel> ("Transport"),
+    ref->lane = std::make_unique<SectionMarkerTrack> (ref->sections.m_sectionTimings, "Sections", &TheApp::model<ViewAreaDataModel> ("ViewArea"),
+                                                      &beats, &TheApp::model<TransportModel> ("Transport"),
                                                       SectionMarkerTrack::createSectionMarker, "Section");
     ref->lane->initialise();
     return ref;
@@ -780,9 +774,9 @@ std::shared_ptr<ExtraSectionMarkerTrack> Analyzers::makeSectionReference()
 std::shared_ptr<ChordReferenceMarkerTrack> Analyzers::makeChordReference()
 {
     auto ref = std::make_shared<ChordReferenceMarkerTrack>();
-    ref->chords.SetViewAreaDataModel (&model<ViewAreaDataModel> ("ViewArea")); // the song's length ends the last chord
-    ref->lane = std::make_unique<ChordMarkerTrack> (ref->chords.GetChordsTree(), "Chords", &model<ViewAreaDataModel> ("ViewArea"),
-                                                    &model<BeatsDataModel> ("Bars"), ChordMarkerTrack::createChordMarker, "Chord");
+    ref->chords.SetViewAreaDataModel (&TheApp::model<ViewAreaDataModel> ("ViewArea")); // the song's length ends the last chord
+    ref->lane = std::make_unique<ChordMarkerTrack> (ref->chords.GetChordsTree(), "Chords", &TheApp::model<ViewAreaDataModel> ("ViewArea"),
+                                                    &TheApp::model<BeatsDataModel> ("Bars"), ChordMarkerTrack::createChordMarker, "Chord");
     ref->lane->initialise();
     return ref;
 }
@@ -790,7 +784,7 @@ std::shared_ptr<ChordReferenceMarkerTrack> Analyzers::makeChordReference()
 std::shared_ptr<BarReferenceMarkerTrack> Analyzers::makeBarReference (juce::UndoManager* undo)
 {
     auto ref = std::make_shared<BarReferenceMarkerTrack>();
-    ref->lane = std::make_unique<BarTrack> (model<ViewAreaDataModel> ("ViewArea"), model<TransportModel> ("Transport"), ref->beats);
+    ref->lane = std::make_unique<BarTrack> (TheApp::model<ViewAreaDataModel> ("ViewArea"), TheApp::model<TransportModel> ("Transport"), ref->beats);
     ref->lane->m_undoManager = undo;
     return ref;
 }
@@ -824,7 +818,7 @@ void Analyzers::ImportBeatFile (const juce::File& file)
 
     const bool useNumbers = beats.numbers.front() != -1;
     const auto signatures = useNumbers ? TimeSignaturesFromBeatNumbers (beats)
-                                       : model<TimeSignatureDataModel> ("TimeSignatures").GetTimeSignatures();
+                                       : TheApp::model<TimeSignatureDataModel> ("TimeSignatures").GetTimeSignatures();
 
     auto ref = makeBarReference (songUndoManager());
 
@@ -837,7 +831,7 @@ void Analyzers::ImportBeatFile (const juce::File& file)
 
     if (ref->beats.GetSampleRate() != 44100.0f)
         ref->beats.SetSampleRate (44100.0f);
-    ref->beats.SetAudioLength (model<AudioDataModel> ("Audio").audioLength.get());
+    ref->beats.SetAudioLength (TheApp::model<AudioDataModel> ("Audio").audioLength.get());
     ref->beats.SetBeatTimings (bars, true, nullptr, true);
     ref->beatsTree.setProperty (IDs::BeatsFilename, file.getFullPathName(), nullptr);
 

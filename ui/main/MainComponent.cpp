@@ -34,12 +34,6 @@ TheApp& app()
     return *a;
 }
 
-template <typename Model>
-Model& model (const char* name)
-{
-    return *app().m_models.Get<Model> (name);
-}
-
 juce::ValueTree appSettingsTree()
 {
     auto* a = TheApp::getApp();
@@ -119,7 +113,7 @@ MainComponent::MainComponent (TransportModel& transportModel, BeatsDataModel& be
       phraseTrainer (phraseTrainerModel),
       player (songPlayer),
       viewArea (viewAreaModel),
-      m_controlBar (model<DspDataModel> ("Dsp"), transportModel, beatsModel, model<ChordsDataModel> ("Chords"),
+      m_controlBar (TheApp::model<DspDataModel> ("Dsp"), transportModel, beatsModel, TheApp::model<ChordsDataModel> ("Chords"),
                     app().m_commandManager)
 {
     m_appSettings = appSettingsTree();
@@ -200,7 +194,7 @@ void MainComponent::getCommandInfo (juce::CommandID commandID, juce::Application
         applyRules (commandID, result);
     }
 
-    if (model<MetronomeDataModel> ("Metronome").m_countInRunning)
+    if (TheApp::model<MetronomeDataModel> ("Metronome").m_countInRunning)
         result.setActive (false);
 }
 
@@ -257,7 +251,7 @@ void MainComponent::applyRules (juce::CommandID id, juce::ApplicationCommandInfo
             break;
 
         case ids::zoomToFitLoop: disabled = notLooping; break;
-        case ids::zoomToFitNotes: disabled = model<NotesDataModel> ("Markers").GetTree().getNumChildren() == 0; break;
+        case ids::zoomToFitNotes: disabled = TheApp::model<NotesDataModel> ("Markers").GetTree().getNumChildren() == 0; break;
 
         case ids::sidePanel:
         case ids::dockSidePanel: disabled = noWorkspace; ticked = ! noWorkspace && isSidePanelDocked(); break;
@@ -275,14 +269,14 @@ void MainComponent::applyRules (juce::CommandID id, juce::ApplicationCommandInfo
         case ids::showToolsPanel:
         case ids::showAnalyzersPanel:
         case ids::mainWindowToFront: break;
-        case ids::toggleOnscreenPiano: ticked = model<PianoBarDataModel> ("PianoBar").m_shown.get(); break;
+        case ids::toggleOnscreenPiano: ticked = TheApp::model<PianoBarDataModel> ("PianoBar").m_shown.get(); break;
 
         case ids::songInfo:
         case ids::expandAllSections:
         case ids::collapseAllSections: disabled = noAudio || noWorkArea; break;
         case ids::autoExpandSections:
             disabled = noAudio || noWorkArea;
-            ticked = (int) model<SectionsDataModel> ("Sections").m_autoExpand.get() != 0;
+            ticked = (int) TheApp::model<SectionsDataModel> ("Sections").m_autoExpand.get() != 0;
             break;
 
         case ids::minimumScrolling: disabled = noWorkArea; ticked = (int) viewArea.autoScrollType.get() == 1; break;
@@ -292,9 +286,9 @@ void MainComponent::applyRules (juce::CommandID id, juce::ApplicationCommandInfo
         case ids::tidySections: case ids::deleteAllSections:
         case ids::tidySubSections: case ids::deleteAllSubSections: disabled = editingRefused(); break;
 
-        case ids::traditionalNotation: disabled = noAudio; ticked = model<ChordsDataModel> ("Chords").GetChordNotationFormat() == 0; break;
-        case ids::romanNotation: disabled = noAudio; ticked = model<ChordsDataModel> ("Chords").GetChordNotationFormat() == 2; break;
-        case ids::nashvilleNotation: disabled = noAudio; ticked = model<ChordsDataModel> ("Chords").GetChordNotationFormat() == 1; break;
+        case ids::traditionalNotation: disabled = noAudio; ticked = TheApp::model<ChordsDataModel> ("Chords").GetChordNotationFormat() == 0; break;
+        case ids::romanNotation: disabled = noAudio; ticked = TheApp::model<ChordsDataModel> ("Chords").GetChordNotationFormat() == 2; break;
+        case ids::nashvilleNotation: disabled = noAudio; ticked = TheApp::model<ChordsDataModel> ("Chords").GetChordNotationFormat() == 1; break;
         case ids::clickPlaysChords: disabled = noAudio; ticked = setting (IDs::ClickPlaysChords, true); break;
         case ids::autoPlayChords: disabled = noAudio; ticked = setting (IDs::AutoPlayChords, false); break;
         case ids::autoTidyChords: disabled = noAudio; ticked = setting (IDs::AutoTidyChords, true); break;
@@ -319,14 +313,14 @@ void MainComponent::applyRules (juce::CommandID id, juce::ApplicationCommandInfo
 
         case ids::playFromTop:
         {
-            const auto& playlist = model<PlaylistsDataModel> ("Playlists").getActivePlaylist();
+            const auto& playlist = TheApp::model<PlaylistsDataModel> ("Playlists").getActivePlaylist();
             disabled = playlist == nullptr || playlist->getNumSongs() == 0;
             break;
         }
-        case ids::playPreviousSong: disabled = ! model<PlaylistsDataModel> ("Playlists").canPlayPrevious(); break;
-        case ids::playNextSong: disabled = ! model<PlaylistsDataModel> ("Playlists").canPlayNext(); break;
-        case ids::toggleRandomPlay: disabled = noWorkArea; ticked = model<PlaylistsDataModel> ("Playlists").isRandomPlayback(); break;
-        case ids::toggleAutoAdvance: disabled = noWorkArea; ticked = model<PlaylistsDataModel> ("Playlists").isAutoAdvance(); break;
+        case ids::playPreviousSong: disabled = ! TheApp::model<PlaylistsDataModel> ("Playlists").canPlayPrevious(); break;
+        case ids::playNextSong: disabled = ! TheApp::model<PlaylistsDataModel> ("Playlists").canPlayNext(); break;
+        case ids::toggleRandomPlay: disabled = noWorkArea; ticked = TheApp::model<PlaylistsDataModel> ("Playlists").isRandomPlayback(); break;
+        case ids::toggleAutoAdvance: disabled = noWorkArea; ticked = TheApp::model<PlaylistsDataModel> ("Playlists").isAutoAdvance(); break;
         case ids::showPlaylist: disabled = noWorkArea; break;
 
         case ids::showSongInFileBrowser:
@@ -383,7 +377,7 @@ juce::UndoManager* MainComponent::undoManager() const
 
 double MainComponent::songLength() const
 {
-    return model<AudioDataModel> ("Audio").audioLength.get();
+    return TheApp::model<AudioDataModel> ("Audio").audioLength.get();
 }
 
 bool MainComponent::perform (const InvocationInfo& info)
@@ -465,7 +459,7 @@ bool MainComponent::performViewCommand (const InvocationInfo& info)
             if (area == nullptr)
                 return true;
             const bool stems = id == ids::showStems;
-            model<StemsDataModel> ("Stems").LoadGeneratedStems (stems, false, true);
+            TheApp::model<StemsDataModel> ("Stems").LoadGeneratedStems (stems, false, true);
             showMainViewer (stems ? 1 : 0);
             return true;
         }
@@ -478,7 +472,7 @@ bool MainComponent::performViewCommand (const InvocationInfo& info)
         case ids::toggleOnscreenPiano:
             if (m_workspace != nullptr)
             {
-                auto& piano = model<PianoBarDataModel> ("PianoBar");
+                auto& piano = TheApp::model<PianoBarDataModel> ("PianoBar");
                 piano.setShown (toggled (info, piano.m_shown.get()));
             }
             return true;
@@ -496,11 +490,11 @@ bool MainComponent::performViewCommand (const InvocationInfo& info)
                 window->toFront (true);
             return true;
 
-        case ids::expandAllSections: model<SongSheetDataModel> ("SongSheet").ExpandAllSections(); return true;
-        case ids::collapseAllSections: model<SongSheetDataModel> ("SongSheet").CollapseAllSections(); return true;
+        case ids::expandAllSections: TheApp::model<SongSheetDataModel> ("SongSheet").ExpandAllSections(); return true;
+        case ids::collapseAllSections: TheApp::model<SongSheetDataModel> ("SongSheet").CollapseAllSections(); return true;
         case ids::autoExpandSections:
         {
-            auto& sections = model<SectionsDataModel> ("Sections");
+            auto& sections = TheApp::model<SectionsDataModel> ("Sections");
             sections.SetAutoExpand ((int) sections.m_autoExpand.get() == 0);
             return true;
         }
@@ -550,7 +544,7 @@ bool MainComponent::performViewCommand (const InvocationInfo& info)
     if (inRange (id, ids::firstSongSheetZoom, ids::lastSongSheetZoom))
     {
         static constexpr int levels[] = { 150, 120, 100, 90, 80, 70, 60, 50, 40, 30 };
-        auto& sheet = model<SongSheetDataModel> ("SongSheet");
+        auto& sheet = TheApp::model<SongSheetDataModel> ("SongSheet");
         const auto level = juce::jlimit (10, 200, levels[id - ids::firstSongSheetZoom]);
         if (level != sheet.GetZoomLevel())
             sheet.SetZoomLevel (level);
@@ -619,7 +613,7 @@ bool MainComponent::performEditingCommand (const InvocationInfo& info)
 {
     auto* area = getWorkArea();
     auto* um = undoManager();
-    auto& chords = model<ChordsDataModel> ("Chords");
+    auto& chords = TheApp::model<ChordsDataModel> ("Chords");
 
     switch (info.commandID)
     {
@@ -637,7 +631,7 @@ bool MainComponent::performEditingCommand (const InvocationInfo& info)
             const bool main = info.commandID == ids::deleteAllSections;
             if (um != nullptr)
                 um->beginNewTransaction (main ? "delete all section markers" : "delete all sub-section markers");
-            model<SectionsDataModel> ("Sections").ClearSections (main, um);
+            TheApp::model<SectionsDataModel> ("Sections").ClearSections (main, um);
             return true;
         }
         case ids::tidyChords:
@@ -668,7 +662,7 @@ bool MainComponent::performEditingCommand (const InvocationInfo& info)
         case ids::traditionalNotation: chords.SetChordNotationFormat (0); return true;
         case ids::romanNotation: chords.SetChordNotationFormat (2); return true;
         case ids::nashvilleNotation: chords.SetChordNotationFormat (1); return true;
-        case ids::songInfo: model<SongInfoDataModel> ("SongInfo").ShowSongInfoDialog ({}); return true;
+        case ids::songInfo: TheApp::model<SongInfoDataModel> ("SongInfo").ShowSongInfoDialog ({}); return true;
         default: return false;
     }
 }
@@ -685,7 +679,7 @@ void MainComponent::simplifyChordsDialogFinished (int result, Chords::SimplifyCh
 
     settings.setProperty (IDs::SimplifyChords, (int) level, nullptr);
     settings.setProperty (IDs::SimplifyChordsShowBass, showBass, nullptr);
-    model<ChordsDataModel> ("Chords").SetSimplifyTo ((int) level);
+    TheApp::model<ChordsDataModel> ("Chords").SetSimplifyTo ((int) level);
 
     if ((int) level <= previousLevel && ! (! previousShowBass && showBass))
     {
@@ -713,7 +707,7 @@ bool MainComponent::performToolsCommand (const InvocationInfo& info)
     {
         if (preset.id == info.commandID)
         {
-            model<DspDataModel> ("Dsp").SetSpeed (preset.speed);
+            TheApp::model<DspDataModel> ("Dsp").SetSpeed (preset.speed);
             return true;
         }
     }
@@ -736,7 +730,7 @@ bool MainComponent::performToolsCommand (const InvocationInfo& info)
                 setSetting (IDs::AutoPlayChords, on);
                 // No chord may stay held once the piano bar stops following the chords.
                 if (! on)
-                    model<PianoBarDataModel> ("PianoBar").parseChordSymbol ({}, 0, false);
+                    TheApp::model<PianoBarDataModel> ("PianoBar").parseChordSymbol ({}, 0, false);
             }
             return true;
         case ids::autoTidyChords:
@@ -762,7 +756,7 @@ bool MainComponent::performPlaylistCommand (const InvocationInfo& info)
     if (juce::ModalComponentManager::getInstance()->getNumModalComponents() != 0)
         return true;
 
-    auto& playlists = model<PlaylistsDataModel> ("Playlists");
+    auto& playlists = TheApp::model<PlaylistsDataModel> ("Playlists");
     const bool active = playlists.getActivePlaylist() != nullptr;
 
     switch (info.commandID)
@@ -826,13 +820,13 @@ bool MainComponent::performFileCommand (const InvocationInfo& info)
 
 void MainComponent::importLyrics (const juce::String& title, const juce::String& typeName, const juce::String& pattern, bool asLrc)
 {
-    auto& lyrics = model<LyricDataModel> ("Lyric");
+    auto& lyrics = TheApp::model<LyricDataModel> ("Lyric");
     LyricImportDialog::ShowDialog (lyrics, title, typeName, pattern,
                                    [&lyrics, asLrc] (int result, const juce::String& text)
                                    {
                                        if (result != 1)
                                            return;
-                                       const auto length = (float) model<AudioDataModel> ("Audio").audioLength.get();
+                                       const auto length = (float) TheApp::model<AudioDataModel> ("Audio").audioLength.get();
                                        if (asLrc)
                                            lyrics.ImportLrcLyrics (text, length);
                                        else
@@ -863,7 +857,7 @@ void MainComponent::exportLyrics (const juce::Identifier& folderKey, const juce:
     else
         settings.setLyricExpTextDir (file.getParentDirectory().getFullPathName());
 
-    auto& lyrics = model<LyricDataModel> ("Lyric");
+    auto& lyrics = TheApp::model<LyricDataModel> ("Lyric");
     const auto text = asLrc ? lyrics.ExportLrc() : lyrics.getLyricsAsText (true);
     const auto written = writeLyricFile (file, text);
 
@@ -889,7 +883,7 @@ void MainComponent::createWorkspace()
 {
     auto* a = TheApp::getApp();
     auto layout = a != nullptr && a->m_settings != nullptr ? a->m_settings->m_layout : juce::ValueTree (IDs::Layout);
-    m_workspace = std::make_unique<WorkspaceComponent> (layout, model<AudioDataModel> ("Audio"), model<DspDataModel> ("Dsp"));
+    m_workspace = std::make_unique<WorkspaceComponent> (layout, TheApp::model<AudioDataModel> ("Audio"), TheApp::model<DspDataModel> ("Dsp"));
     addAndMakeVisible (*m_workspace);
     resized();
 }
@@ -968,8 +962,8 @@ bool MainComponent::performTransportCommand (const InvocationInfo& info)
     const auto playhead = transport.playheadTime.get();
     const auto beatList = beats.GetBeatTimings();
     const bool hasBeats = ! beatList->empty();
-    auto& sections = model<SectionsDataModel> ("Sections");
-    auto& notes = model<NotesDataModel> ("Markers");
+    auto& sections = TheApp::model<SectionsDataModel> ("Sections");
+    auto& notes = TheApp::model<NotesDataModel> ("Markers");
     const bool hasSections = sections.m_sectionTimings.getNumChildren() > 0;
     const bool hasSubSections = sections.m_subSectionTimings.getNumChildren() > 0;
     const bool hasNotes = notes.GetTree().getNumChildren() > 0;
@@ -1139,7 +1133,7 @@ void MainComponent::startPlayback()
     auto* document = m_songDocument != nullptr ? m_songDocument : a.m_songDocument.get();
     const bool analysing = document != nullptr && document->isAnyAnalysisEnabled();
 
-    if (model<MetronomeDataModel> ("Metronome").isCountInEnabled() && ! analysing && beats.GetBeatTimings()->size() >= 2)
+    if (TheApp::model<MetronomeDataModel> ("Metronome").isCountInEnabled() && ! analysing && beats.GetBeatTimings()->size() >= 2)
     {
         int bar = 0, beat = 1;
         float bpm = 0.0f;
@@ -1157,7 +1151,7 @@ void MainComponent::startPlayback()
 
 void MainComponent::startCountIn()
 {
-    auto& metronome = model<MetronomeDataModel> ("Metronome");
+    auto& metronome = TheApp::model<MetronomeDataModel> ("Metronome");
     const auto list = beats.GetBeatTimings();
     const auto playhead = transport.playheadTime.get();
 
@@ -1201,7 +1195,7 @@ void MainComponent::startCountIn()
     }
 
     const auto inputs = CountInComponent::makeInputs (centre, perBar, metronome.getCountInBars(), bpm,
-                                                      model<DspDataModel> ("Dsp").speed.get(), metronome.getSubdivisions(),
+                                                      TheApp::model<DspDataModel> ("Dsp").speed.get(), metronome.getSubdivisions(),
                                                       beat);
     // The overlay remembers whether the metronome ran before it switches it off for the count-in.
     CountInComponent::StartCountIn (m_countInComponent, *this, inputs, metronome, transport, app().m_metronomeSource.get());
@@ -1214,7 +1208,7 @@ void MainComponent::changeSpeedByBpm (float deltaBpm)
     if (! (tempo > 0.0f) || ! std::isfinite (tempo))
         return;
 
-    auto& dsp = model<DspDataModel> ("Dsp");
+    auto& dsp = TheApp::model<DspDataModel> ("Dsp");
     auto speed = (dsp.speed.get() * tempo + deltaBpm) / tempo;
     if (std::abs (speed - 1.0f) < 0.00001f)
         speed = 1.0f;
@@ -1254,7 +1248,7 @@ float MainComponent::barTime (const BeatTimings& list, int bar)
 
 juce::Range<float> MainComponent::noteRangeAt (double x) const
 {
-    auto& notes = model<NotesDataModel> ("Markers");
+    auto& notes = TheApp::model<NotesDataModel> ("Markers");
     const auto& tree = notes.GetTree();
     if (tree.getNumChildren() == 0)
         return {};
@@ -1268,7 +1262,7 @@ juce::Range<float> MainComponent::noteRangeAt (double x) const
 
 juce::Range<float> MainComponent::sectionAt (bool sub, double x) const
 {
-    auto& sections = model<SectionsDataModel> ("Sections");
+    auto& sections = TheApp::model<SectionsDataModel> ("Sections");
     const auto index = sub ? sections.GetSubSectionIndexAt (x) : sections.GetSectionIndexAt (x);
     return index >= 0 ? markerRange (sub ? sections.m_subSectionTimings : sections.m_sectionTimings, index)
                       : juce::Range<float>();
@@ -1395,7 +1389,7 @@ void MainComponent::setLoopByBar (bool toCurrent, bool startEdge, bool expand)
 
 void MainComponent::setLoopBySection (bool toCurrent, bool startEdge, bool expand)
 {
-    auto& sections = model<SectionsDataModel> ("Sections");
+    auto& sections = TheApp::model<SectionsDataModel> ("Sections");
     if (sections.m_sectionTimings.getNumChildren() == 0)
         return;
 
@@ -1422,7 +1416,7 @@ void MainComponent::setLoopBySection (bool toCurrent, bool startEdge, bool expan
 
 void MainComponent::setLoopBySubSection (bool toCurrent, bool startEdge, bool expand)
 {
-    auto& sections = model<SectionsDataModel> ("Sections");
+    auto& sections = TheApp::model<SectionsDataModel> ("Sections");
     if (sections.m_subSectionTimings.getNumChildren() == 0)
         return;
 
@@ -1449,7 +1443,7 @@ void MainComponent::setLoopBySubSection (bool toCurrent, bool startEdge, bool ex
 
 void MainComponent::setLoopByNote (bool toCurrent, bool startEdge, bool expand)
 {
-    auto& notes = model<NotesDataModel> ("Markers");
+    auto& notes = TheApp::model<NotesDataModel> ("Markers");
     if (notes.GetTree().getNumChildren() == 0)
     {
         setEmptyLoopAtPlayhead();

@@ -14,12 +14,6 @@ constexpr float minimumDecibels = -48.0f;
 constexpr float yellowFrom = 0.9375f;    // -3 dB
 constexpr float redFrom = 0.9791667f;    // -1 dB
 
-juce::ValueTree uiState()
-{
-    auto* app = TheApp::getApp();
-    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_uiState : juce::ValueTree();
-}
-
 juce::Value boundMasterVolume (DspDataModel& dsp)
 {
     // A property still at its default is absent from the tree, which the slider would read as 0.
@@ -59,7 +53,7 @@ MasterVolumeMeterSlider::MeterSlider::MeterSlider (juce::Value masterVolume)
     setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::altModifier);
     setTooltip ("Master volume");
     getValueObject().referTo (masterVolume);
-    m_metersEnabled = uiState().getProperty (metersEnabledKey, true);
+    m_metersEnabled = TheApp::uiState().getProperty (metersEnabledKey, true);
     m_lastClipCount = readProcessorLevels().clipCount; // overloads before the item existed are not news
     startTimer (33);
 }
@@ -96,7 +90,7 @@ void MasterVolumeMeterSlider::MeterSlider::timerCallback()
 void MasterVolumeMeterSlider::MeterSlider::toggleMeters()
 {
     m_metersEnabled = ! m_metersEnabled;
-    if (auto state = uiState(); state.isValid())
+    if (auto state = TheApp::uiState(); state.isValid())
         state.setProperty (metersEnabledKey, m_metersEnabled, nullptr);
     repaint();
 }

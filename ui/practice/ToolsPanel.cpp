@@ -21,12 +21,6 @@ TheApp& app()
     return *theApp;
 }
 
-template <typename Model>
-Model& model (const char* name)
-{
-    return *app().m_models.Get<Model> (name);
-}
-
 /** A value of the model's tree for a slider. A property still at its default is absent from the tree,
     which a slider would read as 0, so it is written first. */
 template <typename Type>
@@ -41,7 +35,7 @@ ToolsPanel::ToolsPanel (DspDataModel& dsp, MetronomeDataModel& metronome, Transp
                         PhraseTrainerDataModel& phraseTrainer, KeyTrainerDataModel& keyTrainer, ChordsDataModel& chords)
     : m_metronome (metronome, transport),
       m_loopControl (phraseTrainer, transport, &app().m_commandManager),
-      m_phraseTrainer (model<BeatsDataModel> ("Bars"), phraseTrainer, transport),
+      m_phraseTrainer (TheApp::model<BeatsDataModel> ("Bars"), phraseTrainer, transport),
       m_keyTrainer (keyTrainer, transport)
 {
     setName ("ToolsPanel");
@@ -84,7 +78,7 @@ void ToolsPanel::buildVolumeGroup (DspDataModel& dsp, MetronomeDataModel& metron
     m_keyboardVolume = std::make_unique<VolumeFader> ("keybdVolume");
     m_songVolume->getValueObject().referTo (boundValue (dsp.songVolume));
     m_metronomeVolume->getValueObject().referTo (boundValue (metronome.m_volume));
-    m_keyboardVolume->getValueObject().referTo (boundValue (model<PianoBarDataModel> ("PianoBar").m_volume));
+    m_keyboardVolume->getValueObject().referTo (boundValue (TheApp::model<PianoBarDataModel> ("PianoBar").m_volume));
 
     m_pan = std::make_unique<SliderOscSender> ("pan");
     m_pan->setSliderStyle (juce::Slider::LinearHorizontal);

@@ -4,37 +4,16 @@
 #include "document/AppSettings.h"
 #include "stems/AudioStemController.h"
 
-#include <stdexcept>
-
 namespace
 {
 const juce::Identifier activeTabKey { "BP.ActiveTab" };
 
-const DataModelStore& store()
-{
-    auto* app = TheApp::getApp();
-    if (app == nullptr)
-        throw DataModelStore::notFoundText;
-    return app->m_models;
-}
-
-template <typename Model>
-Model& model (const char* name)
-{
-    return *store().Get<Model> (name);
-}
-
-juce::ValueTree uiState()
-{
-    auto* app = TheApp::getApp();
-    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_uiState : juce::ValueTree();
-}
 } // namespace
 
 BottomPanelContent::BottomPanelContent (DspDataModel& dsp)
-    : tools (dsp, model<MetronomeDataModel> ("Metronome"), model<TransportModel> ("Transport"),
-             model<PhraseTrainerDataModel> ("PhraseTrainer"), model<KeyTrainerDataModel> ("KeyTrainer"),
-             model<ChordsDataModel> ("Chords"))
+    : tools (dsp, TheApp::model<MetronomeDataModel> ("Metronome"), TheApp::model<TransportModel> ("Transport"),
+             TheApp::model<PhraseTrainerDataModel> ("PhraseTrainer"), TheApp::model<KeyTrainerDataModel> ("KeyTrainer"),
+             TheApp::model<ChordsDataModel> ("Chords"))
 {
     setName ("BottomPanelContent");
     setOutline (0);
@@ -46,7 +25,7 @@ BottomPanelContent::BottomPanelContent (DspDataModel& dsp)
     addTab ("Mixer/Stems", juce::Colours::transparentBlack, &mixer, false);
     addTab ("Analyzers", juce::Colours::transparentBlack, &analyzers, false);
 
-    setCurrentTabIndex ((int) uiState().getProperty (activeTabKey, 0));
+    setCurrentTabIndex ((int) TheApp::uiState().getProperty (activeTabKey, 0));
     placePianoToggle();
 
     // The mixer's strips and buttons reach the models through the application's one stem controller.
@@ -56,7 +35,7 @@ BottomPanelContent::BottomPanelContent (DspDataModel& dsp)
 
 BottomPanelContent::~BottomPanelContent()
 {
-    auto state = uiState();
+    auto state = TheApp::uiState();
     if (state.isValid())
         state.setProperty (activeTabKey, getCurrentTabIndex(), nullptr);
     // Taking the tabs down changes the current tab; the owner's hook must not hear of that.

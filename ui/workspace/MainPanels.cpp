@@ -3,33 +3,21 @@
 #include "app/TheApp.h"
 #include "ui/tracks/LaneScaleFactor.h"
 
-namespace
-{
-template <typename Model>
-Model& model (const char* name)
-{
-    auto* app = TheApp::getApp();
-    if (app == nullptr)
-        throw DataModelStore::notFoundText;
-    return *app->m_models.Get<Model> (name);
-}
-} // namespace
-
 MainPanels::MainPanels (juce::ValueTree& tree, DspDataModel& dsp)
-    : pianoBarModel (model<PianoBarDataModel> ("PianoBar")),
+    : pianoBarModel (TheApp::model<PianoBarDataModel> ("PianoBar")),
       bottomPanel (dsp),
       layoutTree (tree)
 {
     setName ("MainPanels");
 
-    workArea = std::make_unique<WaveformWorkArea> (layoutTree, &model<ViewAreaDataModel> ("ViewArea"), &model<TransportModel> ("Transport"),
-                                                   &model<AudioThumbnailDataModel> ("AudioThumbnail"), &model<BeatsDataModel> ("Bars"),
-                                                   &model<AudioDataModel> ("Audio"), &model<StemsDataModel> ("Stems"));
+    workArea = std::make_unique<WaveformWorkArea> (layoutTree, &TheApp::model<ViewAreaDataModel> ("ViewArea"), &TheApp::model<TransportModel> ("Transport"),
+                                                   &TheApp::model<AudioThumbnailDataModel> ("AudioThumbnail"), &TheApp::model<BeatsDataModel> ("Bars"),
+                                                   &TheApp::model<AudioDataModel> ("Audio"), &TheApp::model<StemsDataModel> ("Stems"));
     addAndMakeVisible (*workArea);
 
-    overview = std::make_unique<OverviewWaveformComponent> (model<ViewAreaDataModel> ("ViewArea"), model<SectionsDataModel> ("Sections"),
-                                                            model<BeatsDataModel> ("Bars"), model<TransportModel> ("Transport"),
-                                                            model<AudioThumbnailDataModel> ("AudioThumbnail"),
+    overview = std::make_unique<OverviewWaveformComponent> (TheApp::model<ViewAreaDataModel> ("ViewArea"), TheApp::model<SectionsDataModel> ("Sections"),
+                                                            TheApp::model<BeatsDataModel> ("Bars"), TheApp::model<TransportModel> ("Transport"),
+                                                            TheApp::model<AudioThumbnailDataModel> ("AudioThumbnail"),
                                                             workArea->getWaveformView());
     addAndMakeVisible (*overview);
 

@@ -14,15 +14,9 @@ const juce::Identifier showWaveformKey { "OVR.ShowWaveform" };
 const juce::Identifier showSectionsKey { "OVR.ShowSections" };
 const juce::Identifier largeTextKey { "OVR.LargeText" };
 
-juce::ValueTree uiState()
-{
-    auto* app = TheApp::getApp();
-    return app != nullptr && app->m_settings != nullptr ? app->m_settings->m_uiState : juce::ValueTree();
-}
-
 bool readSetting (const juce::Identifier& key)
 {
-    return (int) uiState().getProperty (key, 1) != 0;
+    return (int) TheApp::uiState().getProperty (key, 1) != 0;
 }
 } // namespace
 
@@ -181,7 +175,7 @@ void OverviewWaveformComponent::menuItemChosen (int itemId)
 
 void OverviewWaveformComponent::storeSetting (const juce::Identifier& key, bool value)
 {
-    auto state = uiState();
+    auto state = TheApp::uiState();
     if (state.isValid())
         state.setProperty (key, value ? 1 : 0, nullptr);
 }
