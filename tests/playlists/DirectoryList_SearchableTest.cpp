@@ -15,11 +15,7 @@ namespace
 {
 const std::regex audioFilter ("\\.(wav|mp3)$", std::regex::icase);
 
-void touch (const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText ("x");
-}
+using testsupport::touch;
 
 /** Rock, its sibling Rock Classics, a dotted folder, hidden items, a non-ASCII name and a link cycle. */
 juce::File makeTree (const juce::String& name)

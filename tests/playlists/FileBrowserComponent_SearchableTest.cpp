@@ -12,11 +12,7 @@ namespace
 const std::regex songFilter ("\\.(?:song)");
 constexpr int panelFlags = 597;
 
-void touch (const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText ("x");
-}
+using testsupport::touch;
 
 /** Songs/A/B, a bundle with its song, a bundle without, and a loose song. */
 juce::File makeSongs (const juce::String& name)

@@ -15,11 +15,7 @@ namespace
 {
 const juce::String playlistText ("# Quavero Playlist v1.00\r\n# Name=Friday Gig\r\n# Description=Songs for Friday\r\n");
 
-void touch (const juce::File& file, const juce::String& text = "x")
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (text);
-}
+using testsupport::touch;
 
 /** The application with four folders of its own in the settings, and a look-and-feel. */
 struct BrowserApp

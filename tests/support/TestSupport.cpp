@@ -51,6 +51,12 @@ juce::File freshOutputFolder (const juce::String& name)
     return folder;
 }
 
+void touch (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text);
+}
+
 int runProgram (const juce::StringArray& arguments, int timeoutMs)
 {
     juce::ChildProcess process;

@@ -22,6 +22,9 @@ juce::File testDataFile (const juce::String& relativePath);
 /** A fresh, empty folder under the build tree for one test's files, inside a folder of the running test's own. */
 juce::File freshOutputFolder (const juce::String& name);
 
+/** Writes a small file, making its folders first. */
+void touch (const juce::File& file, const juce::String& text = "x");
+
 /** Runs a command line (no shell), returns its exit code; output goes to the test log on failure. */
 int runProgram (const juce::StringArray& arguments, int timeoutMs = 60000);
 
