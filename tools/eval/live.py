@@ -223,20 +223,8 @@ def render(song, frames):
 
 def write_song(seed, folder, stems=False, min_seconds=60.0, max_seconds=180.0):
     """Plans, renders and writes one live song and its ground truth into folder."""
-    plan = LivePlanner(seed, min_seconds, max_seconds).plan()
-    song = LiveSong(plan)
-    truth = song.truth()
-    os.makedirs(folder, exist_ok=True)
-    frames = int(np.ceil(truth["duration"] * SAMPLE_RATE))
-    song.midi().save(os.path.join(folder, "song.mid"))
-    mix, stem_parts = render(song, frames)
-    songgen.write_wav(os.path.join(folder, "mix.wav"), mix)
-    if stems:
-        os.makedirs(os.path.join(folder, "stems"), exist_ok=True)
-        for stem, samples in stem_parts.items():
-            songgen.write_wav(os.path.join(folder, "stems", stem + ".wav"), samples)
-    realistic.write_truth(folder, song, truth, stems)
-    return folder
+    song = LiveSong(LivePlanner(seed, min_seconds, max_seconds).plan())
+    return realistic.write_rendered(folder, song, render, stems)
 
 
 def cache_root():

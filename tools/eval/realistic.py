@@ -667,13 +667,17 @@ def render(song, frames):
 
 def write_song(seed, folder, stems=False, min_seconds=60.0, max_seconds=180.0):
     """Plans, renders and writes one realistic song and its ground truth into folder."""
-    plan = RealisticPlanner(seed, min_seconds, max_seconds).plan()
-    song = RealisticSong(plan)
+    song = RealisticSong(RealisticPlanner(seed, min_seconds, max_seconds).plan())
+    return write_rendered(folder, song, render, stems)
+
+
+def write_rendered(folder, song, render_song, stems):
+    """Writes the song's MIDI, the mix (and stems) that render_song makes of it, and its ground truth."""
     truth = song.truth()
     os.makedirs(folder, exist_ok=True)
     frames = int(np.ceil(truth["duration"] * SAMPLE_RATE))
     song.midi().save(os.path.join(folder, "song.mid"))
-    mix, stem_parts = render(song, frames)
+    mix, stem_parts = render_song(song, frames)
     songgen.write_wav(os.path.join(folder, "mix.wav"), mix)
     if stems:
         os.makedirs(os.path.join(folder, "stems"), exist_ok=True)
