@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Synthesises the metronome's fourteen click sounds into resources/sounds/metronome/.
 
 Each click answers one MIDI note n (1..14) and the metronome plays it n semitones above the pitch it

@@ -17,7 +17,7 @@ mkdir -p "$out"
 
 # name, MIDI note, seconds kept (higher notes die away sooner)
 while read -r name note seconds; do
-  python3 - "$work/$name.mid" "$note" <<'PY'
+  /usr/bin/python3 - "$work/$name.mid" "$note" <<'PY'
 import struct, sys
 path, note = sys.argv[1], int(sys.argv[2])
 ticks = 480  # per quarter note at 120 BPM: 960 ticks a second
