@@ -665,6 +665,7 @@ void SongDocument::loadAudio()
 
     if (path.isEmpty())
     {
+        forgetChangesIfNothingLoaded();
         showAudioLoadFailure();
         return;
     }
@@ -701,6 +702,7 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
     if (status == AudioFileLoader::ReaderFailed || status == 5)
     {
         m_audioLoadStatus = static_cast<int> (status);
+        forgetChangesIfNothingLoaded();
         callAsyncWhileActive ([] (SongDocument& document) { document.showAudioLoadFailure(); });
         return;
     }
@@ -774,6 +776,16 @@ void SongDocument::onAudioFileFinishedLoading (AudioFileLoader::CallbackStatus s
     }
 
     updateLaneControlsEnabled();
+}
+
+void SongDocument::forgetChangesIfNothingLoaded()
+{
+    // A song made for audio that has never loaded holds nothing of the user's: closing it asks nothing.
+    if (m_isNewSong && m_resetAfterLoad)
+    {
+        m_changedWhileLoading = false;
+        setChangedFlag (false);
+    }
 }
 
 void SongDocument::resetAfterLoad()

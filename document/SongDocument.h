@@ -234,6 +234,7 @@ private:
     juce::ValueTree findOrAppendChild (juce::ValueTree parent, const juce::Identifier& type);
     void setRootText (juce::ValueTreePropertyWithDefault& property, const juce::String& text, bool notify);
     void noteChange();
+    void forgetChangesIfNothingLoaded();
     juce::FileBasedDocument::SaveResult saveForClosing();
     void bindSongSheet();
     bool m_saveCancelled = false; // the last save ended because the user cancelled its file question

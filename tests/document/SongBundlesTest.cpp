@@ -207,7 +207,41 @@ TEST_F (SongBundles, OpeningAnAudioFileOpensItsNewSong)
     EXPECT_EQ (document->getFile(), at ("songs/Pop/fake.song"));
     EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! alerts.questions().empty(); }));
     EXPECT_EQ (alerts.questions().back().title, "Unable to load Audio file");
+
+    // Nothing of the user's is in it: closing asks nothing, and the next song opens in its place.
+    testsupport::pumpMessagesFor (50);
+    EXPECT_FALSE (document->hasChangedSinceSaved());
+    EXPECT_EQ (document->askToSaveChanges(), 0);
+    const auto next = app.app->openSongForAudio (sine ("audio/Pop/real.wav"), {});
+    ASSERT_NE (next, nullptr);
+    EXPECT_EQ (app.app->m_songDocument, next);
+    EXPECT_EQ (alerts.questions().size(), 1u);
+    EXPECT_TRUE (alerts.allAnswersUsed());
+
+    app.app->m_songDocument->Deactivate();
+    app.app->m_songDocument.reset();
+}
+
+TEST_F (SongBundles, ANewSongThatLoadedKeepsTheUsersEditsWhenItsReplacementAudioFails)
+{
+    ScriptedPromptService alerts;
+    app.app->m_alerts = &alerts;
+    const auto document = app.app->openSongForAudio (sine ("audio/Pop/real.wav"), {});
+    ASSERT_NE (document, nullptr);
+    ASSERT_TRUE (testsupport::pumpMessagesUntil ([&] { return document->m_audioLoadTask == nullptr && ! document->m_resetAfterLoad; }));
+    document->setSongName ("Mine", true);
+
+    const auto broken = write ("audio/Pop/broken.wav", "not audio");
+    document->m_chooseAudioFile = [&] (const juce::String&, const juce::File&, const juce::String&) { return broken; };
+    alerts.answerWith ("Ok");
+    ASSERT_TRUE (document->locateAudioFile ("Select Audio file"));
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return ! alerts.questions().empty(); }));
+    EXPECT_EQ (alerts.questions().back().title, "Unable to load Audio file");
+
     EXPECT_TRUE (document->hasChangedSinceSaved());
+    alerts.answerWith ("Discard changes");
+    EXPECT_EQ (document->askToSaveChanges(), 0);
+    EXPECT_EQ (alerts.questions().back().title, "Closing document...");
 
     app.app->m_songDocument->Deactivate();
     app.app->m_songDocument.reset();
