@@ -1079,7 +1079,7 @@ bool BeatsDataModel::HalveBpm (juce::UndoManager* undoManager)
         return false;
 
     if (undoManager != nullptr)
-        return performAsOneStep (*undoManager, new HalveOrDoubleBpmAction (*this, true), "Halve Bpm");
+        return performAsOneStep (*undoManager, new HalveOrDoubleBpmAction (*this, true), "Halve BPM");
 
     return halveBpm();
 }
@@ -1125,7 +1125,7 @@ bool BeatsDataModel::DoubleBpm (juce::UndoManager* undoManager)
         return false;
 
     if (undoManager != nullptr)
-        return performAsOneStep (*undoManager, new HalveOrDoubleBpmAction (*this, false), "Double Bpm");
+        return performAsOneStep (*undoManager, new HalveOrDoubleBpmAction (*this, false), "Double BPM");
 
     return doubleBpm();
 }

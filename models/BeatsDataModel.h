@@ -208,10 +208,11 @@ public:
     bool CanMoveBarStart (int index, float time) const;
 
     /** Keeps every second bar line (from the bar the first signature names); with an undo manager as
-        one step "Halve Bpm". Nothing below 40 BPM or with too few lines; returns whether it changed. */
+        one step named after its command, "Halve BPM". Nothing below 40 BPM or with too few lines; returns
+        whether it changed. */
     bool HalveBpm (juce::UndoManager* undoManager);
 
-    /** Adds a bar line between each two; with an undo manager as one step "Double Bpm". Nothing above
+    /** Adds a bar line between each two; with an undo manager as one step "Double BPM". Nothing above
         200 BPM or without two bars to divide; returns whether it changed. */
     bool DoubleBpm (juce::UndoManager* undoManager);
 

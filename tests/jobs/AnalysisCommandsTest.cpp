@@ -272,6 +272,7 @@ TEST_F (AnalysisCommands, BeatGridEditsAreTheirOwnUndoSteps)
     undo().clearUndoHistory();
     ASSERT_TRUE (perform (Analyzers::halveBpmCommand));
     EXPECT_LT (beats().GetBeatTimings()->size(), 20u);
+    EXPECT_EQ (undo().getUndoDescription(), "Halve BPM"); // the command's own name
     beats().ShiftBeats (1, &undo()); // an edit without a transaction of its own
     EXPECT_EQ (undoSteps().size(), 2); // the beats model names its own step
 
@@ -280,6 +281,7 @@ TEST_F (AnalysisCommands, BeatGridEditsAreTheirOwnUndoSteps)
     setBars (2.0f, 30);
     ASSERT_TRUE (perform (Analyzers::doubleBpmCommand));
     EXPECT_GT (beats().GetBeatTimings()->size(), 50u);
+    EXPECT_EQ (undo().getUndoDescription(), "Double BPM");
     beats().ShiftBeats (1, &undo());
     EXPECT_EQ (undoSteps().size(), 1);
 

@@ -282,8 +282,8 @@ TEST_F (Edits, EveryEditUndoesAndRedoesExactly)
         { "equal bars", [] (auto& b, auto& u) { b.InsertEqualBars (3, &u, true, 4.0, 9.0); }, "Equal" },
         { "shift left", [] (auto& b, auto& u) { b.ShiftBeats (-1, &u); }, "Shift" },
         { "shift right", [] (auto& b, auto& u) { b.ShiftBeats (1, &u); }, "Shift" },
-        { "halve", [] (auto& b, auto& u) { b.HalveBpm (&u); }, "Halve Bpm" },
-        { "double", [] (auto& b, auto& u) { b.DoubleBpm (&u); }, "Double Bpm" },
+        { "halve", [] (auto& b, auto& u) { b.HalveBpm (&u); }, "Halve BPM" },
+        { "double", [] (auto& b, auto& u) { b.DoubleBpm (&u); }, "Double BPM" },
         { "drag", [] (auto& b, auto& u) { std::array<int, 2> s { 4, 6 }; b.RepositionSelectedBeats (s, &u, true, 9.0f); }, "Change bar timings" },
         { "drag to the end", [] (auto& b, auto& u) { std::array<int, 2> s { 7, 10 }; b.RepositionSelectedBeats (s, &u, true, 12.5f); }, "Change bar timings" },
     };
@@ -319,7 +319,7 @@ TEST_F (Edits, HalvingThenUndoingGivesBackTheLinesHalvingDropped)
     const auto before = state();
 
     ASSERT_TRUE (beats.HalveBpm (&undoManager));
-    EXPECT_EQ (undoManager.getUndoDescription(), "Halve Bpm");
+    EXPECT_EQ (undoManager.getUndoDescription(), "Halve BPM");
     const auto halved = state();
 
     ASSERT_TRUE (undoManager.undo());

@@ -392,6 +392,8 @@ TEST (BarTrack, MenuStatesAndCommands)
     const auto before = f.beats.GetBeatTimings()->size();
     ASSERT_TRUE (f.lane->perform (juce::ApplicationCommandTarget::InvocationInfo (BarTrack::doubleBpmCommand)));
     EXPECT_GT (f.beats.GetBeatTimings()->size(), before);
-    EXPECT_EQ (f.undo.getUndoDescription(), "Double Bpm");
+    EXPECT_EQ (f.undo.getUndoDescription(), "Double BPM"); // the command's own name
+    ASSERT_TRUE (f.lane->perform (juce::ApplicationCommandTarget::InvocationInfo (BarTrack::halveBpmCommand)));
+    EXPECT_EQ (f.undo.getUndoDescription(), "Halve BPM");
     EXPECT_FALSE (f.lane->perform (juce::ApplicationCommandTarget::InvocationInfo (0x123)));
 }
