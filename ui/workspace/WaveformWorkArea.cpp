@@ -349,7 +349,13 @@ void WaveformWorkArea::setTrackVisible (int type, bool visible)
         if (auto* header = headerForType (type))
             header->setVisible (visible);
         if (auto* lane = laneForType (type))
+        {
             lane->setVisible (visible);
+
+            // Edits from the keys and the menus must not reach a lane the user cannot see.
+            if (! visible && lane == m_activeTrack)
+                forgetActiveTrack();
+        }
         if (value->get() != visible || ! m_layoutTree.hasProperty (value->getPropertyID()))
             *value = visible;
     }

@@ -630,6 +630,58 @@ TEST (WaveformWorkArea, ADestroyedLaneIsNoLongerTheActiveOne)
     }
 }
 
+TEST (WaveformWorkArea, AHiddenLaneStopsTakingTheLaneCommands)
+{
+    Area f;
+    auto& a = *f.area;
+    auto& commands = f.app.m_commandManager;
+    using Target = juce::ApplicationCommandTarget*;
+
+    struct Case
+    {
+        int type;
+        MarkerTrack* lane;
+        const juce::Identifier& treeType;
+    };
+    for (const auto& c : { Case { WaveformWorkArea::chordTrack, a.getChordTrack(), IDs::Chords },
+                           Case { WaveformWorkArea::sectionTrack, a.getSectionTrack(), IDs::SectionTimings } })
+    {
+        SCOPED_TRACE (c.type);
+        juce::ValueTree tree (c.treeType);
+        tree.appendChild (juce::ValueTree (IDs::Marker, { { IDs::startTime, 0.0 }, { IDs::endTime, 50.0 }, { IDs::markerText, "A" } }),
+                          nullptr);
+        auto& lane = *c.lane;
+        lane.setMarkerTree (tree, nullptr);
+        commands.registerAllCommandsForTarget (&lane);
+        a.setTrackVisible (c.type, true);
+
+        a.mouseDown (f.event (lane, { 5.0f, 5.0f }, left));
+        lane.selectMarker (&lane.getMarker (0));
+        lane.copySelectedMarkers();
+        ASSERT_EQ (commands.getFirstCommandTarget (0), (Target) &lane);
+
+        // Hiding another lane leaves the pressed one the target.
+        a.setTrackVisible (WaveformWorkArea::notesTrack, false);
+        EXPECT_EQ (commands.getFirstCommandTarget (0), (Target) &lane);
+        a.setTrackVisible (WaveformWorkArea::notesTrack, true);
+
+        a.setTrackVisible (c.type, false);
+        EXPECT_EQ (a.getActiveTrack(), nullptr);
+        EXPECT_NE (commands.getFirstCommandTarget (0), (Target) &lane);
+        for (auto id : { juce::StandardApplicationCommandIDs::del, juce::StandardApplicationCommandIDs::paste })
+        {
+            EXPECT_FALSE (commands.invokeDirectly (id, false)) << id;
+            EXPECT_EQ (tree.getNumChildren(), 1) << id;
+        }
+
+        a.setTrackVisible (c.type, true);
+        commands.clearCommands();
+    }
+
+    commands.setFirstCommandTarget (nullptr);
+    f.app.m_viewAreaModel.m_followSuspendCount = 0;
+}
+
 TEST (WaveformWorkArea, ThePressedLaneTakesTheLaneCommandsAndAPressInsideALaneIsOneOnIt)
 {
     Area f;
