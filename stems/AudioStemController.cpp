@@ -55,6 +55,10 @@ AudioStemController::~AudioStemController()
 
 void AudioStemController::attachPanel (MixPanel& panel)
 {
+    // The older panel stays alive: its strips must no longer write to the models, nor point here.
+    if (mixPanel != nullptr)
+        detachPanel (*mixPanel);
+
     mixPanel = &panel;
     mixer = nullptr;
 

@@ -29,7 +29,8 @@ public:
     AudioStemController();
     ~AudioStemController() override;
 
-    /** Takes the panel over: its offered stem names, its listener, its mixer and the player's news. */
+    /** Takes the panel over (letting go of an older one first): its offered stem names, its listener, its
+        mixer and the player's news. */
     void attachPanel (MixPanel& panel);
     /** Lets go of the panel (when it is the attached one) and of the player. */
     void detachPanel (MixPanel& panel);

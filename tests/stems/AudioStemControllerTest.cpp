@@ -323,6 +323,20 @@ TEST_F (ControllerFixture, AttachAndDetachHandThePanelOver)
     // Detached, model news reach no strip.
     dsp().songVolume.setValue (0.25f, nullptr);
     EXPECT_NEAR (mixer().songStrip.fader.getValue(), 1.0, 1e-6);
+
+    // A second panel takes over: the first one's strips no longer reach the controller.
+    attach();
+    MixPanel second (nullptr);
+    second.setSize (1000, 230);
+    controller->attachPanel (second);
+    EXPECT_EQ (panel->listener, nullptr);
+    EXPECT_EQ (mixer().listener, nullptr);
+    EXPECT_EQ (second.listener, static_cast<MixPanel::Listener*> (controller.get()));
+    EXPECT_EQ (second.mixer.listener, static_cast<TrackMixComponent::Listener*> (controller.get()));
+    EXPECT_EQ (controller->getPanel(), &second);
+    controller->detachPanel (*panel); // not the attached one: changes nothing
+    EXPECT_EQ (controller->getPanel(), &second);
+    controller->detachPanel (second);
 }
 
 //==============================================================================
