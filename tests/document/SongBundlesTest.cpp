@@ -1,4 +1,5 @@
 #include "audio/AudioAppFixture.h"
+#include "audio/AudioTestFiles.h"
 #include "document/SongBundles.h"
 #include "document/SongDocument.h"
 #include "models/Identifiers.h"
@@ -212,10 +213,20 @@ TEST_F (SongBundles, OpeningAnAudioFileOpensItsNewSong)
     testsupport::pumpMessagesFor (50);
     EXPECT_FALSE (document->hasChangedSinceSaved());
     EXPECT_EQ (document->askToSaveChanges(), 0);
+
+    alerts.answerWith ("Ok");
+    const auto truncated = audiotest::writeWavHeader (at ("audio/Pop/cut.wav"), 2, 44100, 16, 400000, 40000);
+    const auto cut = app.app->openSongForAudio (truncated, {});
+    ASSERT_NE (cut, nullptr);
+    EXPECT_TRUE (testsupport::pumpMessagesUntil ([&] { return alerts.questions().size() == 2; }));
+    EXPECT_EQ (alerts.questions().back().title, "Unable to load Audio file");
+    testsupport::pumpMessagesFor (50);
+    EXPECT_FALSE (cut->hasChangedSinceSaved());
+
     const auto next = app.app->openSongForAudio (sine ("audio/Pop/real.wav"), {});
     ASSERT_NE (next, nullptr);
     EXPECT_EQ (app.app->m_songDocument, next);
-    EXPECT_EQ (alerts.questions().size(), 1u);
+    EXPECT_EQ (alerts.questions().size(), 2u);
     EXPECT_TRUE (alerts.allAnswersUsed());
 
     app.app->m_songDocument->Deactivate();
