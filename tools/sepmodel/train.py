@@ -198,6 +198,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=2.0)
     parser.add_argument("--lr", type=float, default=2e-3)
     parser.add_argument("--hidden", type=int, default=160)
+    parser.add_argument("--blocks", type=int, default=4, help="dilated blocks across frames")
+    parser.add_argument("--local", type=int, default=8, help="channels of the local path")
     parser.add_argument("--threads", type=int, default=2)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--valid-every", type=int, default=50)
@@ -214,7 +216,7 @@ def main():
     valid_rng = np.random.default_rng(12345)
     valid_batch = batch(valid, valid_rng, 5 * len(valid.songs), length, 0.0)
 
-    net = MaskNet(args.hidden)
+    net = MaskNet(args.hidden, args.blocks, args.local)
     opt = torch.optim.Adam(net.parameters(), lr=args.lr)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, args.lr, total_steps=args.steps, pct_start=0.1)
     curve = []
